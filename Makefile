@@ -1,0 +1,37 @@
+# Two commands take a fresh Debian 12 machine to a tested installer:
+#   make demo   set up, build, install under Wine in a throw-away prefix
+#   make test   set up, build, run every test
+BUILD := build
+CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release
+ARCHES := i686 x86_64
+
+.PHONY: all setup deps build installers test demo clean
+all: build
+
+setup:
+	@tools/setup
+
+deps: setup
+	@tools/fetch-deps
+
+$(BUILD)/host/build.ninja: | deps
+	cmake -S . -B $(BUILD)/host $(CMAKE_FLAGS) >/dev/null
+
+$(BUILD)/%/build.ninja: | deps
+	cmake -S . -B $(BUILD)/$* $(CMAKE_FLAGS) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-$*-w64-mingw32.cmake >/dev/null
+
+build: deps $(BUILD)/host/build.ninja $(foreach a,$(ARCHES),$(BUILD)/$(a)/build.ninja)
+	ninja -C $(BUILD)/host
+	ninja -C $(BUILD)/i686
+	ninja -C $(BUILD)/x86_64
+	tools/pack-installer --arch i686 --out $(BUILD)/out/CorvoSetup.exe
+	tools/pack-installer --arch x86_64 --out $(BUILD)/out/x86_64/CorvoSetup.exe
+
+test: build
+	tools/run-tests
+
+demo: build
+	tools/demo
+
+clean:
+	rm -rf $(BUILD)/host $(BUILD)/i686 $(BUILD)/x86_64 $(BUILD)/out $(BUILD)/wine

@@ -1,0 +1,61 @@
+# Third-party sources fetched by tools/fetch-deps, compiled here as static
+# libraries for the current target (Windows cross build or the host).
+set(KLP_DEPS_SRC ${CMAKE_SOURCE_DIR}/build/deps/src CACHE PATH "Unpacked third-party sources")
+if(NOT EXISTS ${KLP_DEPS_SRC}/lua/src/lua.h)
+  message(FATAL_ERROR "third-party sources missing: run tools/fetch-deps (make deps)")
+endif()
+
+# --- Lua 5.2 -------------------------------------------------------------
+set(LUA_DIR ${KLP_DEPS_SRC}/lua/src)
+set(LUA_CORE lapi lcode lctype ldebug ldo ldump lfunc lgc llex lmem lobject
+    lopcodes lparser lstate lstring ltable ltm lundump lvm lzio)
+set(LUA_LIBS lauxlib lbaselib lbitlib lcorolib ldblib liolib lmathlib loslib
+    lstrlib ltablib loadlib linit)
+set(LUA_SOURCES)
+foreach(f ${LUA_CORE} ${LUA_LIBS})
+  list(APPEND LUA_SOURCES ${LUA_DIR}/${f}.c)
+endforeach()
+# Debian's luaconf.h wants a multiarch header; its content only matters for
+# module search paths on Unix.
+set(LUA_SHIM_DIR ${CMAKE_BINARY_DIR}/lua-shim)
+file(WRITE ${LUA_SHIM_DIR}/lua5.2-deb-multiarch.h
+     "#define DEB_HOST_MULTIARCH \"${CMAKE_SYSTEM_PROCESSOR}\"\n")
+
+if(CMAKE_CROSSCOMPILING)
+  # Built as C++ so that a script error unwinds native destructors.
+  add_library(lua STATIC ${LUA_SOURCES})
+  set_source_files_properties(${LUA_SOURCES} PROPERTIES LANGUAGE CXX)
+  target_compile_definitions(lua PUBLIC LUA_COMPAT_ALL)
+  target_include_directories(lua SYSTEM PUBLIC ${LUA_DIR} ${LUA_SHIM_DIR})
+  target_compile_options(lua PRIVATE -w)
+else()
+  # Script compilers for the two bytecode layouts: luac32 writes the 32-bit
+  # layout (4-byte size_t) that the shipped i686 installer loads, luac64 the
+  # layout of the x86_64 test host.
+  foreach(bits 32 64)
+    add_executable(luac${bits} ${LUA_SOURCES} ${LUA_DIR}/luac.c)
+    target_compile_definitions(luac${bits} PRIVATE LUA_COMPAT_ALL LUA_USE_POSIX)
+    target_include_directories(luac${bits} PRIVATE ${LUA_DIR} ${LUA_SHIM_DIR})
+    target_compile_options(luac${bits} PRIVATE -w -m${bits})
+    target_link_options(luac${bits} PRIVATE -m${bits} -static)
+    target_link_libraries(luac${bits} PRIVATE m)
+  endforeach()
+endif()
+
+# --- LZMA SDK 7z decoder (C) ---------------------------------------------
+set(LZMA_DIR ${KLP_DEPS_SRC}/7zip/C)
+set(LZMA_SOURCES)
+foreach(f 7zAlloc 7zArcIn 7zBuf 7zBuf2 7zCrc 7zCrcOpt 7zDec 7zStream Alloc Bcj2
+          Bra Bra86 BraIA64 CpuArch Delta Lzma2Dec LzmaDec Ppmd7 Ppmd7Dec)
+  list(APPEND LZMA_SOURCES ${LZMA_DIR}/${f}.c)
+endforeach()
+add_library(lzmasdk STATIC ${LZMA_SOURCES})
+target_include_directories(lzmasdk SYSTEM PUBLIC ${LZMA_DIR})
+target_compile_options(lzmasdk PRIVATE -w)
+set_target_properties(lzmasdk PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# --- GoogleTest -------------------------------------------------------------
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+add_subdirectory(${KLP_DEPS_SRC}/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)

@@ -1,0 +1,205 @@
+#include "KLPScriptEngine.h"
+
+#include <windows.h>
+
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+
+#include <atomic>
+#include <cstdio>
+#include <stdexcept>
+
+#include "DebugOutput.h"
+#include "ScriptFunctionTable.h"
+#include "ScriptNumbers.h"
+#include "ScriptTypes.h"
+#include "NativeBridge.h"
+#include "TextConvert.h"
+
+namespace klp {
+
+bool KLPScriptEngine::destroyed_ = false;
+
+namespace {
+
+// Calls into the state that are still running. A script may end the process
+// from inside a call (os.exit); the state must then not be closed under it.
+std::atomic<int> g_activeCalls{0};
+
+struct ActiveCall {
+  ActiveCall() { ++g_activeCalls; }
+  ~ActiveCall() { --g_activeCalls; }
+};
+
+struct FreeResourceOnExit {
+  HGLOBAL handle;
+  ~FreeResourceOnExit() {
+    if (handle) FreeResource(handle);
+  }
+};
+
+}  // namespace
+
+KLPScriptEngine& KLPScriptEngine::Instance() {
+  static KLPScriptEngine engine;
+  return engine;
+}
+
+KLPScriptEngine::KLPScriptEngine() {
+  state_ = luaL_newstate();
+  if (!state_) throw std::runtime_error("E_FAIL: no script state");
+  luaL_openlibs(state_);
+  OpenScriptTypes(state_);
+  OpenNativeBridge(state_);
+  RegisterScriptFunctions(state_);
+}
+
+KLPScriptEngine::~KLPScriptEngine() {
+  destroyed_ = true;
+  if (state_ && g_activeCalls.load() == 0) lua_close(state_);
+  state_ = nullptr;
+}
+
+bool KLPScriptEngine::DoResLua(const wchar_t* type, const wchar_t* name) {
+  HMODULE self = GetModuleHandleW(nullptr);
+  HRSRC info = FindResourceW(self, name, type);
+  HGLOBAL loaded = info ? LoadResource(self, info) : nullptr;
+  if (!loaded) {
+    DebugLine(L"LoadResource failed. Type : %s ID : %s\r\n", type, name);
+    KLP_REPORT_PLAIN();
+    return false;
+  }
+  FreeResourceOnExit freeOnExit{loaded};
+  const void* data = LockResource(loaded);
+  if (!data) {
+    KLP_REPORT_FAILURE(L"LockResource failed.");
+    return false;
+  }
+  const DWORD size = SizeofResource(self, info);
+  if (size == 0) {
+    DebugLine(L"ResSize == 0\r\n");
+    return false;
+  }
+  const std::string chunkName = WideToAnsi(name);
+  return DoBuffer(data, size, chunkName.c_str());
+}
+
+bool KLPScriptEngine::DoBuffer(const void* data, size_t size, const char* chunkName) {
+  lua_State* L = state_;
+  if (!L) return false;
+  if (luaL_loadbufferx(L, static_cast<const char*>(data), size, chunkName, nullptr) != LUA_OK) {
+    const char* message = lua_tostring(L, -1);
+    DebugLine(L"%s\r\n", Utf8ToWide(message ? message : "").c_str());
+    lua_pop(L, 1);
+    DebugLine(L"luaL_loadbuffer failed!\r\n");
+    return false;
+  }
+  return ProtectedCall(L, 0, 0) == LUA_OK;
+}
+
+void KLPScriptEngine::CallFunction(const char* name) {
+  lua_State* L = state_;
+  if (!L) return;
+  lua_getglobal(L, name);
+  if (lua_isfunction(L, -1)) {
+    ProtectedCall(L, 0, 0);
+  } else {
+    lua_pop(L, 1);
+  }
+}
+
+bool KLPScriptEngine::GetGlobalBool(const char* name) {
+  lua_State* L = state_;
+  if (!L) return false;
+  lua_getglobal(L, name);
+  const bool value = lua_toboolean(L, -1) != 0;
+  lua_pop(L, 1);
+  return value;
+}
+
+int32_t KLPScriptEngine::GetGlobalInt(const char* name) {
+  lua_State* L = state_;
+  if (!L) return 0;
+  lua_getglobal(L, name);
+  int isNumber = 0;
+  const lua_Number number = lua_tonumberx(L, -1, &isNumber);
+  lua_pop(L, 1);
+  return isNumber ? NumberToInt32(number) : 0;
+}
+
+std::wstring KLPScriptEngine::GetGlobalString(const char* name) {
+  lua_State* L = state_;
+  if (!L) return {};
+  lua_getglobal(L, name);
+  size_t length = 0;
+  const char* text = lua_tolstring(L, -1, &length);  // converts only the pushed copy
+  std::wstring value = text ? Utf8ToWide(std::string_view(text, length)) : std::wstring();
+  lua_pop(L, 1);
+  return value;
+}
+
+void KLPScriptEngine::SetGlobalBool(const char* name, bool value) {
+  if (!state_) return;
+  lua_pushboolean(state_, value ? 1 : 0);
+  lua_setglobal(state_, name);
+}
+
+void KLPScriptEngine::SetGlobalInt(const char* name, int32_t value) {
+  if (!state_) return;
+  lua_pushnumber(state_, static_cast<lua_Number>(value));
+  lua_setglobal(state_, name);
+}
+
+void KLPScriptEngine::SetGlobalString(const char* name, const std::wstring& value) {
+  if (!state_) return;
+  const std::string utf8 = WideToUtf8(value);
+  lua_pushlstring(state_, utf8.data(), utf8.size());
+  lua_setglobal(state_, name);
+}
+
+int KLPScriptEngine::ProtectedCall(lua_State* L, int nargs, int nresults) {
+  ActiveCall active;
+  const int base = lua_gettop(L) - nargs;
+  lua_pushcfunction(L, &KLPScriptEngine::OnScriptError);
+  lua_insert(L, base);
+  const int status = lua_pcallk(L, nargs, nresults, base, 0, nullptr);
+  lua_remove(L, base);
+  return status;
+}
+
+int KLPScriptEngine::OnScriptError(lua_State* L) {
+  std::string text;
+  const char* message = lua_tostring(L, -1);
+  text += message ? message : "(null)";
+  text += "\n";
+  FormatCallStack(L, 0, text);
+  std::wstring box = Utf8ToWide(text);
+  box += L"请向我们反馈以上错误信息，以便我们改善产品质量！";
+  MessageBoxW(nullptr, box.c_str(), L":-( 杯具，脚本执行时发生错误", MB_ICONERROR);
+  ExitProcess(0);
+}
+
+void KLPScriptEngine::FormatCallStack(lua_State* L, int level, std::string& text) {
+  for (;; ++level) {
+    lua_Debug record{};
+    if (!lua_getstack(L, level, &record)) return;
+    lua_getinfo(L, "nSlu", &record);
+    const char* prefix = "--  | ";
+    if (level == 0) {
+      text += "      <call stack>\n";
+      prefix = "-> | ";
+    }
+    char line[1024];
+    if (record.name) {
+      std::snprintf(line, sizeof line, "%s%s() : line %d [%s : line %d]\n", prefix, record.name,
+                    record.currentline, record.source ? record.source : "", record.linedefined);
+    } else {
+      std::snprintf(line, sizeof line, "%sunknown : line %d [%s : line %d]\n", prefix,
+                    record.currentline, record.source ? record.source : "", record.linedefined);
+    }
+    text += line;
+  }
+}
+
+}  // namespace klp

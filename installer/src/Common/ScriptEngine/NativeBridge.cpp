@@ -1,0 +1,7 @@
+#include "NativeBridge.h"
+
+namespace klp {
+
+void OpenNativeBridge(lua_State*) {}
+
+}  // namespace klp

@@ -1,0 +1,7 @@
+#include "ScriptTypes.h"
+
+namespace klp {
+
+void OpenScriptTypes(lua_State*) {}
+
+}  // namespace klp

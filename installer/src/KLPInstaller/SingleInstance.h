@@ -1,0 +1,22 @@
+// The machine-wide single-instance lock of one product.
+#pragma once
+
+#include <string>
+
+#include "WinHandles.h"
+
+namespace klp {
+
+// "Global\{A043B702-...}" or the configured name, followed by the application
+// id unless that is 0.
+std::wstring SingleInstanceMutexName(const std::wstring& configuredName, int appId);
+
+// Creates the named mutex. Returns false when another installer already holds
+// it; `mutex` then stays empty. A mutex that cannot be created at all lets the
+// run go on without protection.
+bool AcquireSingleInstance(const std::wstring& name, UniqueHandle& mutex);
+
+// Brings the running installer's wizard to the front, if it has one.
+void ActivateRunningInstaller();
+
+}  // namespace klp
