@@ -5,6 +5,7 @@
 
 #include "GeneralizedTime.h"
 #include "PackageAgeCheck.h"
+#include "TestPaths.h"
 
 namespace klp {
 namespace {
@@ -61,6 +62,41 @@ TEST(PackageAgeTest, UnsignedFileHasNoSigningTime) {
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   EXPECT_FALSE(SigningTimeOfFile(self));
 }
+
+}  // namespace
+}  // namespace klp
+
+namespace klp {
+namespace {
+
+ULONGLONG FromUnixTime(ULONGLONG seconds) { return (seconds + 11644473600ULL) * 10000000ULL; }
+
+struct SignedCase {
+  const wchar_t* file;
+  ULONGLONG unixTime;  // 0: no time
+};
+
+class SigningTimeTest : public ::testing::TestWithParam<SignedCase> {};
+
+TEST_P(SigningTimeTest, FoundWhereTheSignatureKeepsIt) {
+  const SignedCase& c = GetParam();
+  const std::wstring path = test::BuildDir() + L"\\tests\\signed\\" + c.file;
+  ASSERT_TRUE(test::Exists(path)) << path;
+  const auto time = SigningTimeOfFile(path.c_str());
+  if (c.unixTime == 0) {
+    EXPECT_FALSE(time);
+  } else {
+    ASSERT_TRUE(time);
+    EXPECT_EQ(*time, FromUnixTime(c.unixTime));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signatures, SigningTimeTest,
+                         ::testing::Values(SignedCase{L"signing-time.exe", 1704456000},
+                                           SignedCase{L"timestamp.exe", 1707208200},
+                                           SignedCase{L"both.exe", 1704456000},
+                                           SignedCase{L"nested.exe", 1709800000},
+                                           SignedCase{L"unsigned.exe", 0}));
 
 }  // namespace
 }  // namespace klp
