@@ -14,7 +14,20 @@ struct Entry {
 
 // The order of publication is part of the contract with the scripts.
 constexpr Entry kFunctions[] = {
+    {"Lua_CreateDirectory", Lua_CreateDirectory},                            // 8
+    {"Lua_CopyFile", Lua_CopyFile},                                          // 9
+    {"Lua_MoveFile", Lua_MoveFile},                                          // 10
+    {"Lua_RenameFile", Lua_RenameFile},                                      // 11
+    {"Lua_DeleteFile", Lua_DeleteFile},                                      // 12
+    {"Lua_DeleteFileEx", Lua_DeleteFileEx},                                  // 13
     {"Lua_Logout", Lua_Logout},
+    {"Lua_DelFileRecursive", Lua_DelFileRecursive},                          // 23
+    {"Lua_DelFileRecursiveEx", Lua_DelFileRecursiveEx},                      // 24
+    {"Lua_DeleteFileAfterReboot", Lua_DeleteFileAfterReboot},                // 25
+    {"Lua_GetTempFileName", Lua_GetTempFileName},                            // 32
+    {"Lua_GetTempPath", Lua_GetTempPath},                                    // 33
+    {"Lua_PathFileExists", Lua_PathFileExists},                              // 40
+    {"Lua_PathYetAnotherMakeUniqueName", Lua_PathYetAnotherMakeUniqueName},  // 41
 };
 
 }  // namespace

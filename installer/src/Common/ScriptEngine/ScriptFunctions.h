@@ -5,3 +5,18 @@ struct lua_State;
 
 // LuaSystemFunctions.cpp
 int Lua_Logout(lua_State* L);
+
+// LuaFileFunctions.cpp
+int Lua_CreateDirectory(lua_State* L);
+int Lua_CopyFile(lua_State* L);
+int Lua_MoveFile(lua_State* L);
+int Lua_RenameFile(lua_State* L);
+int Lua_DeleteFile(lua_State* L);
+int Lua_DeleteFileEx(lua_State* L);
+int Lua_DelFileRecursive(lua_State* L);
+int Lua_DelFileRecursiveEx(lua_State* L);
+int Lua_DeleteFileAfterReboot(lua_State* L);
+int Lua_PathFileExists(lua_State* L);
+int Lua_PathYetAnotherMakeUniqueName(lua_State* L);
+int Lua_GetTempFileName(lua_State* L);
+int Lua_GetTempPath(lua_State* L);
