@@ -14,6 +14,9 @@ struct Entry {
 
 // The order of publication is part of the contract with the scripts.
 constexpr Entry kFunctions[] = {
+    {"Lua_RegQuery", Lua_RegQuery},                                          // 4
+    {"Lua_RegAdd", Lua_RegAdd},                                              // 5
+    {"Lua_RegDel", Lua_RegDel},                                              // 6
     {"Lua_CreateDirectory", Lua_CreateDirectory},                            // 8
     {"Lua_CopyFile", Lua_CopyFile},                                          // 9
     {"Lua_MoveFile", Lua_MoveFile},                                          // 10

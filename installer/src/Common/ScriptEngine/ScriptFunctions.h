@@ -20,3 +20,8 @@ int Lua_PathFileExists(lua_State* L);
 int Lua_PathYetAnotherMakeUniqueName(lua_State* L);
 int Lua_GetTempFileName(lua_State* L);
 int Lua_GetTempPath(lua_State* L);
+
+// LuaRegistryFunctions.cpp
+int Lua_RegQuery(lua_State* L);
+int Lua_RegAdd(lua_State* L);
+int Lua_RegDel(lua_State* L);
