@@ -5,6 +5,15 @@ struct lua_State;
 
 // LuaSystemFunctions.cpp
 int Lua_Logout(lua_State* L);
+int Lua_GetOSVersion(lua_State* L);
+int Lua_IsWow64(lua_State* L);
+int Lua_IsARM64(lua_State* L);
+int Lua_RegVarByCSIDL(lua_State* L);
+int Lua_ExpandEnv(lua_State* L);
+int Lua_GetDriverInstallPath(lua_State* L);
+int Lua_GetFileVersion(lua_State* L);
+int Lua_GetModuleFileName(lua_State* L);
+int Lua_GetCommandLineArgv(lua_State* L);
 
 // LuaFileFunctions.cpp
 int Lua_CreateDirectory(lua_State* L);
