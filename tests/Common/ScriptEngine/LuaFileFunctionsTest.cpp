@@ -11,7 +11,7 @@
 #include "DebugOutputRecorder.h"
 #include "KLPScriptEngine.h"
 #include "MessageBoxDriver.h"
-#include "ScriptEval.h"
+#include "ScriptCalls.h"
 #include "TestPaths.h"
 #include "WinHandles.h"
 
@@ -66,7 +66,7 @@ TEST_P(TextArgumentTest, ReadsNumbersAsTheirTextAndOtherValuesAsEmpty) {
     return std::wstring(current);
   }();
   ASSERT_TRUE(SetCurrentDirectoryW(dir.path().c_str()));
-  const std::wstring shown = Eval(std::string("Lua_PathFileExists(") + GetParam().argument + ")");
+  const std::wstring shown = Call(std::string("Lua_PathFileExists(") + GetParam().argument + ")");
   SetCurrentDirectoryW(previous.c_str());
   EXPECT_EQ(shown, Utf8ToWide(GetParam().shown));
 }
@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Values, TextArgumentTest,
 TEST_F(FileFunctionsTest, PathArgumentsAreExpandedAndTextArgumentsAreNot) {
   SetEnvironmentVariableW(L"KLP_FILES_DIR", dir.path().c_str());
   WriteFile(dir / L"a.txt", "x");
-  EXPECT_EQ(Eval("Lua_PathFileExists('%KLP_FILES_DIR%\\\\a.txt')"), L"false");
-  EXPECT_EQ(Eval("Lua_CreateDirectory('%KLP_FILES_DIR%\\\\made')"), L"true");
+  EXPECT_EQ(Call("Lua_PathFileExists('%KLP_FILES_DIR%\\\\a.txt')"), L"false");
+  EXPECT_EQ(Call("Lua_CreateDirectory('%KLP_FILES_DIR%\\\\made')"), L"true");
   EXPECT_TRUE(Exists(dir / L"made"));
   EXPECT_EQ(recorder.Lines(), Lines{L"qv Create Directory " + (dir / L"made") + L"!\r\n"});
 }
@@ -90,18 +90,18 @@ TEST_F(FileFunctionsTest, PathArgumentsAreExpandedAndTextArgumentsAreNot) {
 
 TEST_F(FileFunctionsTest, CreateDirectoryMakesMissingParentsAndTellsOnlyWhenItCreated) {
   SetPath("p", dir / L"a\\b\\c");
-  EXPECT_EQ(Eval("Lua_CreateDirectory(p)"), L"true");
+  EXPECT_EQ(Call("Lua_CreateDirectory(p)"), L"true");
   EXPECT_TRUE(Exists(dir / L"a\\b\\c"));
-  EXPECT_EQ(Eval("Lua_CreateDirectory(p)"), L"true");  // already there: no line
+  EXPECT_EQ(Call("Lua_CreateDirectory(p)"), L"true");  // already there: no line
   EXPECT_EQ(recorder.Lines(), Lines{L"qv Create Directory " + (dir / L"a\\b\\c") + L"!\r\n"});
 }
 
 TEST_F(FileFunctionsTest, CreateDirectoryFailsWhereAFileIsInTheWayOrNoPathIsGiven) {
   WriteFile(dir / L"file", "x");
   SetPath("p", dir / L"file");
-  EXPECT_EQ(Eval("Lua_CreateDirectory(p)"), L"false");
+  EXPECT_EQ(Call("Lua_CreateDirectory(p)"), L"false");
   // A userdata (as the script string types are) reads as the empty text.
-  EXPECT_EQ(Eval("Lua_CreateDirectory(io.stdout)"), L"false");
+  EXPECT_EQ(Call("Lua_CreateDirectory(io.stdout)"), L"false");
   EXPECT_EQ(recorder.Lines(), (Lines{NotExistsLine(L"Lua_CreateDirectory", dir / L"file"),
                                      NotExistsLine(L"Lua_CreateDirectory", L"")}));
 }
@@ -132,7 +132,7 @@ TEST_P(TransferTest, PutsTheFolderOrItsContentsIntoTheDestination) {
   CreateDirectoryW((dir / L"dest").c_str(), nullptr);
   SetPath("d", dir / L"dest");
 
-  EXPECT_EQ(Eval(c.call), L"true");
+  EXPECT_EQ(Call(c.call), L"true");
 
   const std::wstring landed = c.contentsOnly ? dir / L"dest" : dir / L"dest\\src";
   EXPECT_EQ(ReadFile(landed + L"\\a.txt"), "alpha");
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TransferTest, CopyMakesMissingDestinationFolders) {
   MakeSource();
   SetPath("d", dir / L"new\\dest");
-  EXPECT_EQ(Eval("Lua_CopyFile(s, d, true)"), L"true");
+  EXPECT_EQ(Call("Lua_CopyFile(s, d, true)"), L"true");
   EXPECT_EQ(ReadFile(dir / L"new\\dest\\a.txt"), "alpha");
 }
 
@@ -167,7 +167,7 @@ TEST_F(FileFunctionsTest, AFailedCopyOrMoveTellsTheShellsCode) {
   SetPath("s", dir / L"a.txt");
   SetPath("badName", dir / L"bad|name");  // no file system takes this name
   SetPath("missingFolder", dir / L"missing\\a.txt");
-  EXPECT_EQ(Eval("Lua_CopyFile(s, badName), Lua_MoveFile(s, missingFolder)"), L"false, false");
+  EXPECT_EQ(Call("Lua_CopyFile(s, badName), Lua_MoveFile(s, missingFolder)"), L"false, false");
   EXPECT_TRUE(Exists(dir / L"a.txt"));
   const Lines lines = recorder.Lines();
   ASSERT_EQ(lines.size(), 4u);
@@ -182,7 +182,7 @@ TEST_F(FileFunctionsTest, AFailedCopyOrMoveTellsTheShellsCode) {
 TEST_F(FileFunctionsTest, CopyMoveAndRenameOfAMissingSourceLeaveTheDestinationAlone) {
   SetPath("s", dir / L"missing");
   SetPath("d", dir / L"dest");
-  EXPECT_EQ(Eval("Lua_CopyFile(s, d), Lua_MoveFile(s, d, true), Lua_RenameFile(s, d)"), L"false, false, false");
+  EXPECT_EQ(Call("Lua_CopyFile(s, d), Lua_MoveFile(s, d, true), Lua_RenameFile(s, d)"), L"false, false, false");
   EXPECT_FALSE(Exists(dir / L"dest"));
   EXPECT_EQ(recorder.Lines(), (Lines{NotExistsLine(L"Lua_CopyFile", dir / L"missing"),
                                      NotExistsLine(L"Lua_MoveFile", dir / L"missing"),
@@ -196,7 +196,7 @@ TEST_F(FileFunctionsTest, RenameReplacesAnExistingDestination) {
   WriteFile(dir / L"b.txt", "old");
   SetPath("s", dir / L"a.txt");
   SetPath("d", dir / L"b.txt");
-  EXPECT_EQ(Eval("Lua_RenameFile(s, d)"), L"true");
+  EXPECT_EQ(Call("Lua_RenameFile(s, d)"), L"true");
   EXPECT_FALSE(Exists(dir / L"a.txt"));
   EXPECT_EQ(ReadFile(dir / L"b.txt"), "new");
   EXPECT_EQ(recorder.Lines(), Lines{L"qv MoveFile " + (dir / L"a.txt") + L" to " + (dir / L"b.txt") + L" !"});
@@ -206,7 +206,7 @@ TEST_F(FileFunctionsTest, RenameIntoAMissingFolderFails) {
   WriteFile(dir / L"a.txt", "x");
   SetPath("s", dir / L"a.txt");
   SetPath("d", dir / L"no\\such\\folder\\a.txt");
-  EXPECT_EQ(Eval("Lua_RenameFile(s, d)"), L"false");
+  EXPECT_EQ(Call("Lua_RenameFile(s, d)"), L"false");
   EXPECT_TRUE(Exists(dir / L"a.txt"));
   EXPECT_EQ(recorder.Lines(),
             Lines{L"qv MoveFile " + (dir / L"a.txt") + L" to " + (dir / L"no\\such\\folder\\a.txt") + L" failed!"});
@@ -220,8 +220,8 @@ TEST_F(FileFunctionsTest, DeleteFileRemovesFoldersWithContentsAndAsksNothingForM
   MessageBoxDriver boxes(Always(IDIGNORE));
   SetPath("folder", dir / L"folder");
   SetPath("missing", dir / L"missing");
-  EXPECT_EQ(Eval("Lua_DeleteFile(folder)"), L"true");
-  EXPECT_EQ(Eval("Lua_DeleteFile(missing)"), L"true");
+  EXPECT_EQ(Call("Lua_DeleteFile(folder)"), L"true");
+  EXPECT_EQ(Call("Lua_DeleteFile(missing)"), L"true");
   EXPECT_FALSE(Exists(dir / L"folder"));
   EXPECT_TRUE(boxes.Seen().empty());
   EXPECT_TRUE(recorder.Lines().empty());
@@ -233,7 +233,7 @@ TEST_F(FileFunctionsTest, IgnoreKeepsTheFileInUseAndAnswersTrue) {
   const UniqueFileHandle hold = HoldOpen(path);
   MessageBoxDriver boxes(Always(IDIGNORE));
   SetPath("p", path);
-  EXPECT_EQ(Eval("Lua_DeleteFile(p)"), L"true");
+  EXPECT_EQ(Call("Lua_DeleteFile(p)"), L"true");
   EXPECT_TRUE(Exists(path));
   const auto seen = boxes.Seen();
   ASSERT_EQ(seen.size(), 1u);
@@ -254,7 +254,7 @@ TEST_F(FileFunctionsTest, RetryAsksAgainWhileTheFileIsHeldAndDeletesItOnceReleas
     return IDRETRY;
   });
   SetPath("p", path);
-  EXPECT_EQ(Eval("Lua_DeleteFile(p)"), L"true");
+  EXPECT_EQ(Call("Lua_DeleteFile(p)"), L"true");
   EXPECT_FALSE(Exists(path));
   EXPECT_EQ(boxes.Seen().size(), 2u);
   EXPECT_TRUE(recorder.Lines().empty());
@@ -267,7 +267,7 @@ TEST(DeleteFileAbortTest, AbortEndsTheProcessWithExitCodeZero) {
   const std::wstring childPath = Env(L"KLP_TEST_ABORT_PATH");
   if (!childPath.empty()) {
     SetPath("p", childPath);
-    Eval("Lua_DeleteFile(p)");
+    Call("Lua_DeleteFile(p)");
     ADD_FAILURE() << "Lua_DeleteFile returned after Abort";
     return;
   }
@@ -310,7 +310,7 @@ TEST_F(FileFunctionsTest, DeleteFileExNeverAsksAndAnswersWhetherThePathIsGone) {
   SetPath("plain", dir / L"plain.txt");
   SetPath("held", dir / L"held.txt");
   SetPath("missing", dir / L"missing.txt");
-  EXPECT_EQ(Eval("Lua_DeleteFileEx(plain), Lua_DeleteFileEx(held), Lua_DeleteFileEx(missing)"), L"true, false, true");
+  EXPECT_EQ(Call("Lua_DeleteFileEx(plain), Lua_DeleteFileEx(held), Lua_DeleteFileEx(missing)"), L"true, false, true");
   EXPECT_FALSE(Exists(dir / L"plain.txt"));
   EXPECT_TRUE(Exists(dir / L"held.txt"));
   EXPECT_TRUE(boxes.Seen().empty());
@@ -329,9 +329,9 @@ TEST_F(FileFunctionsTest, DelFileRecursiveAnswersTrueOnlyWhenNothingWasThere) {
   SetPath("single", dir / L"single.txt");
   SetPath("missing", dir / L"missing");
 
-  EXPECT_EQ(Eval("Lua_DelFileRecursive(tree)"), L"");  // no value: the script sees nil
-  EXPECT_EQ(Eval("Lua_DelFileRecursive(single)"), L"");
-  EXPECT_EQ(Eval("Lua_DelFileRecursive(missing)"), L"true");
+  EXPECT_EQ(Call("Lua_DelFileRecursive(tree)"), L"");  // no value: the script sees nil
+  EXPECT_EQ(Call("Lua_DelFileRecursive(single)"), L"");
+  EXPECT_EQ(Call("Lua_DelFileRecursive(missing)"), L"true");
   EXPECT_FALSE(Exists(dir / L"tree"));
   EXPECT_FALSE(Exists(dir / L"single.txt"));
   EXPECT_EQ(recorder.Lines(), (Lines{L"qv Lua_DelFileRecursive", L"qv PathIsDirectoryW",
@@ -347,10 +347,10 @@ struct CallbackCase {
 
 class DelFileRecursiveExTest : public FileFunctionsTest, public ::testing::WithParamInterface<CallbackCase> {
  protected:
-  std::wstring Call(const std::string& pathGlobal) {
+  std::wstring RunCase(const std::string& pathGlobal) {
     std::string call = GetParam().call;
     call.replace(call.find("PATH"), 4, pathGlobal);
-    return Eval(call);
+    return Call(call);
   }
 };
 
@@ -367,14 +367,14 @@ TEST_P(DelFileRecursiveExTest, TellsTheLastArgumentAboutEachFileItCouldNotDelete
   SetPath("alone", dir / L"alone.txt");
   RunChunk("failed = {} function f(path, code) failed[#failed + 1] = path .. ':' .. code return 7 end");
 
-  EXPECT_EQ(Call("tree"), L"");
-  EXPECT_EQ(Call("alone"), L"");
+  EXPECT_EQ(RunCase("tree"), L"");
+  EXPECT_EQ(RunCase("alone"), L"");
   EXPECT_FALSE(Exists(dir / L"tree\\free.txt"));
   EXPECT_TRUE(Exists(dir / L"tree\\held.txt"));
   const std::wstring expected =
       GetParam().calledBack ? Quoted((dir / L"tree\\held.txt") + L":32") + L", " + Quoted((dir / L"alone.txt") + L":32")
                             : L"";
-  EXPECT_EQ(Eval("table.unpack(failed)"), expected);
+  EXPECT_EQ(Call("table.unpack(failed)"), expected);
   EXPECT_EQ(recorder.Lines(), (Lines{L"qv Lua_DelFileRecursiveEx", L"qv PathIsDirectoryW",
                                      L"qv KLPScriptEngine::DeleteDirectoriesEx " + (dir / L"tree"),
                                      L"qv Lua_DelFileRecursiveEx", L"qv Path is file!"}));
@@ -392,7 +392,7 @@ TEST_F(FileFunctionsTest, DeleteFileAfterRebootRegistersThePathWithTheSystem) {
   WriteFile(dir / L"later.txt", "x");
   SetPath("p", dir / L"later.txt");
   SetPath("missing", dir / L"missing.txt");
-  EXPECT_EQ(Eval("Lua_DeleteFileAfterReboot(p), Lua_DeleteFileAfterReboot(missing)"), L"true, true");
+  EXPECT_EQ(Call("Lua_DeleteFileAfterReboot(p), Lua_DeleteFileAfterReboot(missing)"), L"true, true");
   EXPECT_TRUE(Exists(dir / L"later.txt"));
 
   wchar_t pending[4096] = L"";
@@ -411,8 +411,8 @@ TEST_F(FileFunctionsTest, MakeUniqueNameKeepsAFreeNameAndAvoidsATakenOne) {
   WriteFile(dir / L"taken.txt", "x");
   SetPath("free", dir / L"free.txt");
   SetPath("taken", dir / L"taken.txt");
-  EXPECT_EQ(Eval("Lua_PathYetAnotherMakeUniqueName(free)"), Quoted(dir / L"free.txt"));
-  const std::wstring unique = Eval("Lua_PathYetAnotherMakeUniqueName(taken)");
+  EXPECT_EQ(Call("Lua_PathYetAnotherMakeUniqueName(free)"), Quoted(dir / L"free.txt"));
+  const std::wstring unique = Call("Lua_PathYetAnotherMakeUniqueName(taken)");
   // Windows answers "taken (2).txt"; Wine 8 loses the extension. Both begin so.
   EXPECT_EQ(unique.rfind(L"\"" + (dir / L"taken (2)"), 0), 0u) << unique;
   EXPECT_FALSE(Exists(unique.substr(1, unique.size() - 2)));
@@ -420,26 +420,26 @@ TEST_F(FileFunctionsTest, MakeUniqueNameKeepsAFreeNameAndAvoidsATakenOne) {
 
 TEST_F(FileFunctionsTest, GetTempFileNameLeavesAnEmptyFileBehind) {
   SetEnvironmentVariableW(L"KLP_FILES_DIR", dir.path().c_str());
-  const std::wstring shown = Eval("Lua_GetTempFileName('%KLP_FILES_DIR%', 'klpx')");
+  const std::wstring shown = Call("Lua_GetTempFileName('%KLP_FILES_DIR%', 'klpx')");
   ASSERT_GT(shown.size(), 2u);
   const std::wstring name = shown.substr(1, shown.size() - 2);
   EXPECT_EQ(name.rfind(dir / L"klp", 0), 0u) << name;  // the system uses three prefix letters
   EXPECT_TRUE(Exists(name));
   EXPECT_EQ(ReadFile(name), "");
   SetPath("missing", dir / L"missing");
-  EXPECT_EQ(Eval("Lua_GetTempFileName(missing, 'klp')"), L"nil");
+  EXPECT_EQ(Call("Lua_GetTempFileName(missing, 'klp')"), L"nil");
 }
 
 TEST_F(FileFunctionsTest, GetTempPathFallsBackToLocalAppDataWhenTheTempPathDoesNotFit) {
   wchar_t temp[MAX_PATH] = L"";
   GetTempPathW(MAX_PATH, temp);
-  EXPECT_EQ(Eval("Lua_GetTempPath()"), Quoted(temp));
+  EXPECT_EQ(Call("Lua_GetTempPath()"), Quoted(temp));
   EXPECT_TRUE(recorder.Lines().empty());
 
   const std::wstring saved = Env(L"TMP");
   const std::wstring tooLong = L"C:\\" + std::wstring(300, L't');
   SetEnvironmentVariableW(L"TMP", tooLong.c_str());
-  const std::wstring shown = Eval("Lua_GetTempPath()");
+  const std::wstring shown = Call("Lua_GetTempPath()");
   SetEnvironmentVariableW(L"TMP", saved.empty() ? nullptr : saved.c_str());
   wchar_t local[MAX_PATH] = L"";
   ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, local, CSIDL_LOCAL_APPDATA, FALSE));

@@ -12,7 +12,7 @@
 
 #include "DebugOutputRecorder.h"
 #include "KLPScriptEngine.h"
-#include "ScriptEval.h"
+#include "ScriptCalls.h"
 
 namespace klp::test {
 namespace {
@@ -96,10 +96,10 @@ TEST_P(RootNameTest, EachRootNameReachesItsKey) {
   RegDeleteTreeW(c.root, c.subKey);
   KLPScriptEngine::Instance().SetGlobalString("rootSub", c.subKey);
   const std::string root = std::string("'") + c.name + "'";
-  EXPECT_EQ(Eval("Lua_RegAdd(" + root + ", rootSub, 'v', 'REG_SZ', 'here', true)"), L"true");
+  EXPECT_EQ(Call("Lua_RegAdd(" + root + ", rootSub, 'v', 'REG_SZ', 'here', true)"), L"true");
   EXPECT_EQ(Read(c.root, c.subKey, L"v").bytes, TextBytes(L"here"));
-  EXPECT_EQ(Eval("Lua_RegQuery(" + root + ", rootSub, 'v')"), L"\"here\"");
-  EXPECT_EQ(Eval("Lua_RegDel(" + root + ", rootSub)"), L"true");
+  EXPECT_EQ(Call("Lua_RegQuery(" + root + ", rootSub, 'v')"), L"\"here\"");
+  EXPECT_EQ(Call("Lua_RegDel(" + root + ", rootSub)"), L"true");
   EXPECT_FALSE(KeyExists(c.root, c.subKey));
   EXPECT_TRUE(recorder.Lines().empty());
 }
@@ -113,10 +113,10 @@ INSTANTIATE_TEST_SUITE_P(Roots, RootNameTest,
 
 TEST_F(RegistryFunctionsTest, ARootNameInSmallLettersReachesNothing) {
   StoreText(HKEY_CURRENT_USER, sub, L"v", L"kept");
-  EXPECT_EQ(Eval("Lua_RegAdd('hkcu', sub .. '\\\\new', 'v', 'REG_SZ', 'x', true)"), L"true");
+  EXPECT_EQ(Call("Lua_RegAdd('hkcu', sub .. '\\\\new', 'v', 'REG_SZ', 'x', true)"), L"true");
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, sub + L"\\new"));
-  EXPECT_EQ(Eval("Lua_RegQuery('hkcu', sub, 'v')"), L"nil");
-  EXPECT_EQ(Eval("Lua_RegDel('hkcu', sub), Lua_RegDel('hkcu', sub, 'v')"), L"true, true");
+  EXPECT_EQ(Call("Lua_RegQuery('hkcu', sub, 'v')"), L"nil");
+  EXPECT_EQ(Call("Lua_RegDel('hkcu', sub), Lua_RegDel('hkcu', sub, 'v')"), L"true, true");
   EXPECT_EQ(Read(HKEY_CURRENT_USER, sub, L"v").bytes, TextBytes(L"kept"));
   EXPECT_EQ(recorder.Lines(), Lines{L"qv OpenKey hkcu failed, errcode: 6\r\n"});
 }
@@ -136,7 +136,7 @@ class RegAddTypeTest : public RegistryFunctionsTest, public ::testing::WithParam
 TEST_P(RegAddTypeTest, StoresTheDataAsItsTypeSays) {
   const AddCase& c = GetParam();
   SetEnvironmentVariableW(L"KLP_REG_VAR", L"expanded");
-  EXPECT_EQ(Eval(std::string("Lua_RegAdd('HKCU', sub, 'v', '") + c.type + "', " + c.data + ", false)"), L"true");
+  EXPECT_EQ(Call(std::string("Lua_RegAdd('HKCU', sub, 'v', '") + c.type + "', " + c.data + ", false)"), L"true");
   EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, sub));  // also when nothing is written
   const Stored stored = Read(HKEY_CURRENT_USER, sub, L"v");
   ASSERT_EQ(stored.present, c.written);
@@ -171,7 +171,7 @@ class RegAddOverwriteTest : public RegistryFunctionsTest, public ::testing::With
 
 TEST_P(RegAddOverwriteTest, KeepsAnExistingValueUnlessToldToOverwrite) {
   StoreText(HKEY_CURRENT_USER, sub, L"", L"old");
-  EXPECT_EQ(Eval(std::string("Lua_RegAdd('HKCU', sub, '', 'REG_SZ', 'new'") + GetParam().flag + ")"), L"true");
+  EXPECT_EQ(Call(std::string("Lua_RegAdd('HKCU', sub, '', 'REG_SZ', 'new'") + GetParam().flag + ")"), L"true");
   EXPECT_EQ(Read(HKEY_CURRENT_USER, sub, L"").bytes, TextBytes(GetParam().after));
   EXPECT_TRUE(recorder.Lines().empty());
 }
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Flags, RegAddOverwriteTest,
                                            OverwriteCase{", 0", L"new"}));
 
 TEST_F(RegistryFunctionsTest, RegAddMakesMissingKeysOnTheWay) {
-  EXPECT_EQ(Eval("Lua_RegAdd('HKCU', sub .. '\\\\a\\\\b', 'v', 'REG_DWORD', 7, false)"), L"true");
+  EXPECT_EQ(Call("Lua_RegAdd('HKCU', sub .. '\\\\a\\\\b', 'v', 'REG_DWORD', 7, false)"), L"true");
   EXPECT_EQ(Read(HKEY_CURRENT_USER, sub + L"\\a\\b", L"v").bytes, (Bytes{7, 0, 0, 0}));
 }
 
@@ -215,7 +215,7 @@ class RegQueryTest : public RegistryFunctionsTest, public ::testing::WithParamIn
 
 TEST_P(RegQueryTest, GivesTextsAndNumbersAndNilForEverythingElse) {
   StoreEveryKind();
-  EXPECT_EQ(Eval(std::string("Lua_RegQuery('HKCU', sub, ") + GetParam().name + ")"), Utf8ToWide(GetParam().shown));
+  EXPECT_EQ(Call(std::string("Lua_RegQuery('HKCU', sub, ") + GetParam().name + ")"), Utf8ToWide(GetParam().shown));
   EXPECT_TRUE(recorder.Lines().empty());
 }
 
@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QueryCase{"'binary'", "nil"}, QueryCase{"'multi'", "nil"}, QueryCase{"'missing'", "nil"}));
 
 TEST_F(RegistryFunctionsTest, RegQueryOfAMissingKeyIsNil) {
-  EXPECT_EQ(Eval("Lua_RegQuery('HKCU', sub .. '\\\\missing', '')"), L"nil");
+  EXPECT_EQ(Call("Lua_RegQuery('HKCU', sub .. '\\\\missing', '')"), L"nil");
 }
 
 // --- Lua_RegDel -----------------------------------------------------------
@@ -239,14 +239,14 @@ TEST_F(RegistryFunctionsTest, TwoArgumentsDeleteTheSubkeyWithEverythingBelowIt) 
   StoreText(HKEY_CURRENT_USER, sub + L"\\gone\\b", L"v", L"x");
   StoreText(HKEY_CURRENT_USER, sub + L"\\gone", L"v", L"x");
   StoreText(HKEY_CURRENT_USER, sub + L"\\stays", L"v", L"x");
-  EXPECT_EQ(Eval("Lua_RegDel('HKCU', sub .. '\\\\gone')"), L"true");
+  EXPECT_EQ(Call("Lua_RegDel('HKCU', sub .. '\\\\gone')"), L"true");
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, sub + L"\\gone"));
   EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, sub + L"\\stays"));
   EXPECT_TRUE(recorder.Lines().empty());
 }
 
 TEST_F(RegistryFunctionsTest, DeletingAMissingSubkeyTellsTheErrorCode) {
-  EXPECT_EQ(Eval("Lua_RegDel('HKCU', sub .. '\\\\missing')"), L"true");
+  EXPECT_EQ(Call("Lua_RegDel('HKCU', sub .. '\\\\missing')"), L"true");
   EXPECT_EQ(recorder.Lines(), Lines{L"qv DeleteSubKey " + sub + L"\\missing failed, errcode: 2"});
 }
 
@@ -254,7 +254,7 @@ TEST_F(RegistryFunctionsTest, DeletingAMissingSubkeyTellsTheErrorCode) {
 // root before the last step fails.
 TEST_F(RegistryFunctionsTest, AnEmptySubkeyNeverEmptiesTheRoot) {
   StoreText(HKEY_CURRENT_USER, sub, L"v", L"x");
-  EXPECT_EQ(Eval("Lua_RegDel('HKCU', ''), Lua_RegDel('HKCU', nil), Lua_RegDel('HKCU', '\\\\')"), L"true, true, true");
+  EXPECT_EQ(Call("Lua_RegDel('HKCU', ''), Lua_RegDel('HKCU', nil), Lua_RegDel('HKCU', '\\\\')"), L"true, true, true");
   EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, sub));
   EXPECT_EQ(recorder.Lines(), (Lines{L"qv DeleteSubKey  failed, errcode: 87", L"qv DeleteSubKey  failed, errcode: 87",
                                      L"qv DeleteSubKey \\ failed, errcode: 87"}));
@@ -270,7 +270,7 @@ class RegDelValueTest : public RegistryFunctionsTest, public ::testing::WithPara
 
 TEST_P(RegDelValueTest, OtherArgumentCountsDeleteOneValue) {
   for (const wchar_t* name : {L"", L"a", L"b"}) StoreText(HKEY_CURRENT_USER, sub, name, L"x");
-  EXPECT_EQ(Eval(std::string("Lua_RegDel('HKCU', sub") + GetParam().arguments + ")"), L"true");
+  EXPECT_EQ(Call(std::string("Lua_RegDel('HKCU', sub") + GetParam().arguments + ")"), L"true");
   for (const wchar_t* name : {L"", L"a", L"b"}) {
     EXPECT_EQ(Read(HKEY_CURRENT_USER, sub, name).present, std::wstring(name) != GetParam().deleted) << name;
   }
@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, RegDelValueTest,
                                            ValueDeleteCase{", 'b', 'x'", L"b", L"b"}));
 
 TEST_F(RegistryFunctionsTest, DeletingAValueOfAMissingKeySaysNothing) {
-  EXPECT_EQ(Eval("Lua_RegDel('HKCU', sub .. '\\\\missing', 'v')"), L"true");
+  EXPECT_EQ(Call("Lua_RegDel('HKCU', sub .. '\\\\missing', 'v')"), L"true");
   EXPECT_TRUE(recorder.Lines().empty());
 }
 

@@ -12,7 +12,7 @@
 
 #include "DebugOutputRecorder.h"
 #include "KLPScriptEngine.h"
-#include "ScriptEval.h"
+#include "ScriptCalls.h"
 #include "TestPaths.h"
 
 namespace klp::test {
@@ -62,7 +62,7 @@ class SystemFunctionsTest : public ::testing::Test {
 // IsWow64 is true for the shipped 32-bit build on 64-bit Windows; this test
 // program is 64-bit.
 TEST_F(SystemFunctionsTest, TellsTheWindowsVersionAndArchitecture) {
-  EXPECT_EQ(Eval("Lua_GetOSVersion(), Lua_IsWow64(), Lua_IsARM64()"), L"6, false, false");
+  EXPECT_EQ(Call("Lua_GetOSVersion(), Lua_IsWow64(), Lua_IsARM64()"), L"6, false, false");
 }
 
 // --- environment ----------------------------------------------------------
@@ -77,7 +77,7 @@ class ExpandEnvTest : public SystemFunctionsTest, public ::testing::WithParamInt
 TEST_P(ExpandEnvTest, ExpandsTheLastArgument) {
   SetEnvironmentVariableW(L"KLP_A", L"alpha");
   SetEnvironmentVariableW(L"KLP_B", L"beta");
-  EXPECT_EQ(Eval(GetParam().call), Utf8ToWide(GetParam().shown));
+  EXPECT_EQ(Call(GetParam().call), Utf8ToWide(GetParam().shown));
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, ExpandEnvTest,
@@ -91,15 +91,15 @@ INSTANTIATE_TEST_SUITE_P(Calls, ExpandEnvTest,
 TEST_F(SystemFunctionsTest, AVariableSetToASpecialFolderReachesLaterPathArguments) {
   wchar_t desktop[MAX_PATH] = L"";
   ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, desktop, CSIDL_DESKTOPDIRECTORY, FALSE));
-  EXPECT_EQ(Eval("Lua_RegVarByCSIDL('KLP_DESKTOP', '16')"), L"true");  // a numeric text is a number
+  EXPECT_EQ(Call("Lua_RegVarByCSIDL('KLP_DESKTOP', '16')"), L"true");  // a numeric text is a number
   EXPECT_EQ(Env(L"KLP_DESKTOP"), desktop);
-  EXPECT_EQ(Eval("Lua_ExpandEnv('%KLP_DESKTOP%\\\\a.txt')"), Quoted(std::wstring(desktop) + L"\\a.txt"));
+  EXPECT_EQ(Call("Lua_ExpandEnv('%KLP_DESKTOP%\\\\a.txt')"), Quoted(std::wstring(desktop) + L"\\a.txt"));
   EXPECT_TRUE(recorder.Lines().empty());
 }
 
 TEST_F(SystemFunctionsTest, RegVarByCsidlTellsWhichStepFailed) {
   SetEnvironmentVariableW(L"KLP_UNTOUCHED", L"same");
-  EXPECT_EQ(Eval("Lua_RegVarByCSIDL('KLP_UNTOUCHED', 30583)"), L"false");  // no such folder
+  EXPECT_EQ(Call("Lua_RegVarByCSIDL('KLP_UNTOUCHED', 30583)"), L"false");  // no such folder
   EXPECT_EQ(Env(L"KLP_UNTOUCHED"), L"same");
   const Lines unknownFolder = recorder.Lines();
   ASSERT_EQ(unknownFolder.size(), 4u);
@@ -107,7 +107,7 @@ TEST_F(SystemFunctionsTest, RegVarByCsidlTellsWhichStepFailed) {
   ExpectFailureLines(unknownFolder, 1, L"", std::nullopt);  // the bare tails
 
   recorder.Clear();
-  EXPECT_EQ(Eval("Lua_RegVarByCSIDL('', 16)"), L"false");  // no variable name
+  EXPECT_EQ(Call("Lua_RegVarByCSIDL('', 16)"), L"false");  // no variable name
   const Lines noName = recorder.Lines();
   ASSERT_EQ(noName.size(), 3u);
   ExpectFailureLines(noName, 0, L"SetEnvironmentVariableW failed!", ERROR_INVALID_PARAMETER);
@@ -141,14 +141,14 @@ TEST_F(DriverInstallPathTest, PrefersTheSameFolderOnALaterFixedDrive) {
   }
   ASSERT_TRUE(CreateDirectoryW((L"Z:" + run + L"\\Programs").c_str(), nullptr));
   SetEnvironmentVariableW(L"ProgramFiles", (L"C:" + run + L"\\Programs").c_str());
-  EXPECT_EQ(Eval("Lua_GetDriverInstallPath()"), Quoted(L"Z:" + run + L"\\Programs\\"));
+  EXPECT_EQ(Call("Lua_GetDriverInstallPath()"), Quoted(L"Z:" + run + L"\\Programs\\"));
 }
 
 TEST_F(DriverInstallPathTest, KeepsTheSystemFolderWhenNoLaterDriveHasIt) {
   SetEnvironmentVariableW(L"ProgramFiles", L"C:\\Klp Only On C");
-  EXPECT_EQ(Eval("Lua_GetDriverInstallPath()"), Quoted(L"C:\\Klp Only On C\\"));
+  EXPECT_EQ(Call("Lua_GetDriverInstallPath()"), Quoted(L"C:\\Klp Only On C\\"));
   SetEnvironmentVariableW(L"ProgramFiles", saved.c_str());
-  EXPECT_EQ(Eval("Lua_GetDriverInstallPath()"), Quoted(saved + L"\\"));
+  EXPECT_EQ(Call("Lua_GetDriverInstallPath()"), Quoted(saved + L"\\"));
 }
 
 // --- files and modules -------------------------------------------------------
@@ -168,7 +168,7 @@ TEST_P(FileVersionTest, GivesTheFileVersionOrNothing) {
   KLPScriptEngine::Instance().SetGlobalString("own", OwnPath());
   KLPScriptEngine::Instance().SetGlobalString("plain", dir / L"plain.txt");
   SetEnvironmentVariableW(L"KLP_FIXTURE", fixture.c_str());
-  EXPECT_EQ(Eval(std::string("Lua_GetFileVersion(") + GetParam().file + ")"), GetParam().shown);
+  EXPECT_EQ(Call(std::string("Lua_GetFileVersion(") + GetParam().file + ")"), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FileVersionTest,
@@ -180,25 +180,25 @@ INSTANTIATE_TEST_SUITE_P(Files, FileVersionTest,
 
 TEST_F(SystemFunctionsTest, ModuleFileNameOfAModuleNotLoadedIsTheProgramItself) {
   const std::wstring own = Quoted(OwnPath());
-  EXPECT_EQ(Eval("Lua_GetModuleFileName()"), own);
-  EXPECT_EQ(Eval("Lua_GetModuleFileName('klp_not_loaded.dll')"), own);
-  EXPECT_EQ(Eval("Lua_GetModuleFileName(nil)"), own);
+  EXPECT_EQ(Call("Lua_GetModuleFileName()"), own);
+  EXPECT_EQ(Call("Lua_GetModuleFileName('klp_not_loaded.dll')"), own);
+  EXPECT_EQ(Call("Lua_GetModuleFileName(nil)"), own);
 
   const HMODULE fixture = LoadLibraryW(FixturePath().c_str());
   ASSERT_NE(fixture, nullptr);
-  EXPECT_EQ(Eval("Lua_GetModuleFileName('klp_version_fixture.dll')"), Quoted(FixturePath()));
+  EXPECT_EQ(Call("Lua_GetModuleFileName('klp_version_fixture.dll')"), Quoted(FixturePath()));
   FreeLibrary(fixture);
-  const std::wstring kernel = Eval("Lua_GetModuleFileName('KERNEL32')");
+  const std::wstring kernel = Call("Lua_GetModuleFileName('KERNEL32')");
   EXPECT_EQ(_wcsicmp(kernel.c_str(), L"\"C:\\windows\\system32\\kernel32.dll\""), 0) << kernel;
 }
 
 TEST_F(SystemFunctionsTest, CommandLineArgvListsTheArgumentsInOrder) {
   RunChunk("argv = Lua_GetCommandLineArgv()");
-  ASSERT_EQ(Eval("type(argv), #argv"), L"\"table\", " + std::to_wstring(__argc));
+  ASSERT_EQ(Call("type(argv), #argv"), L"\"table\", " + std::to_wstring(__argc));
   for (int i = 0; i < __argc; ++i) {
-    EXPECT_EQ(Eval("argv[" + std::to_string(i + 1) + "]"), Quoted(AnsiToWide(__argv[i]))) << i;
+    EXPECT_EQ(Call("argv[" + std::to_string(i + 1) + "]"), Quoted(AnsiToWide(__argv[i]))) << i;
   }
-  const std::wstring program = Eval("argv[1]");
+  const std::wstring program = Call("argv[1]");
   EXPECT_NE(program.find(L"system_functions_tests"), std::wstring::npos) << program;
 }
 

@@ -31,7 +31,7 @@ inline std::wstring RunChunk(const std::string& chunk) {
 }
 
 // `expression` is evaluated once; all its results are shown.
-inline std::wstring Eval(const std::string& expression) {
+inline std::wstring Call(const std::string& expression) {
   return RunChunk("local r = table.pack(" + expression +
                   ")\n"
                   "local shown = {}\n"
@@ -42,7 +42,7 @@ inline std::wstring Eval(const std::string& expression) {
                   "return table.concat(shown, ', ')");
 }
 
-// A text as Eval shows it.
+// A text as Call shows it.
 inline std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
 }  // namespace klp::test
