@@ -14,7 +14,13 @@ struct Entry {
 
 // The order of publication is part of the contract with the scripts.
 constexpr Entry kFunctions[] = {
+    {"Lua_CreateShortcut", Lua_CreateShortcut},                // 7
+    {"Lua_Exec", Lua_Exec},                                    // 14
+    {"Lua_ExplorerExec", Lua_ExplorerExec},                    // 15
     {"Lua_Logout", Lua_Logout},
+    {"Lua_MsgBox", Lua_MsgBox},                                // 22
+    {"Lua_ShellExec", Lua_ShellExec},                          // 42
+    {"Lua_RunAsCurrentUserLevel", Lua_RunAsCurrentUserLevel},  // 43
 };
 
 }  // namespace

@@ -5,3 +5,12 @@ struct lua_State;
 
 // LuaSystemFunctions.cpp
 int Lua_Logout(lua_State* L);
+
+// LuaShellFunctions.cpp
+int Lua_CreateShortcut(lua_State* L);
+int Lua_Exec(lua_State* L);
+int Lua_ExplorerExec(lua_State* L);
+int Lua_MsgBox(lua_State* L);
+int Lua_ShellExec(lua_State* L);
+int Lua_RunAsCurrentUserLevel(lua_State* L);
+
