@@ -17,8 +17,15 @@ constexpr Entry kFunctions[] = {
     {"Lua_CreateShortcut", Lua_CreateShortcut},                // 7
     {"Lua_Exec", Lua_Exec},                                    // 14
     {"Lua_ExplorerExec", Lua_ExplorerExec},                    // 15
+    {"Lua_TaskKill", Lua_TaskKill},                            // 16
     {"Lua_Logout", Lua_Logout},
     {"Lua_MsgBox", Lua_MsgBox},                                // 22
+    {"Lua_GetProcessId", Lua_GetProcessId},                    // 27
+    {"Lua_ExitWindows", Lua_ExitWindows},                      // 28
+    {"Lua_EnablePrivilege", Lua_EnablePrivilege},              // 31
+    {"Lua_GetImagePathByPid", Lua_GetImagePathByPid},          // 35
+    {"Lua_KillAllTaskByName", Lua_KillAllTaskByName},          // 38
+    {"Lua_KillAllTaskByPath", Lua_KillAllTaskByPath},          // 39
     {"Lua_ShellExec", Lua_ShellExec},                          // 42
     {"Lua_RunAsCurrentUserLevel", Lua_RunAsCurrentUserLevel},  // 43
 };

@@ -14,3 +14,11 @@ int Lua_MsgBox(lua_State* L);
 int Lua_ShellExec(lua_State* L);
 int Lua_RunAsCurrentUserLevel(lua_State* L);
 
+// LuaProcessFunctions.cpp
+int Lua_TaskKill(lua_State* L);
+int Lua_GetProcessId(lua_State* L);
+int Lua_ExitWindows(lua_State* L);
+int Lua_EnablePrivilege(lua_State* L);
+int Lua_GetImagePathByPid(lua_State* L);
+int Lua_KillAllTaskByName(lua_State* L);
+int Lua_KillAllTaskByPath(lua_State* L);
