@@ -1,4 +1,4 @@
-// Processes, privileges and shutdown.
+// Processes, services, privileges and shutdown.
 #include <windows.h>
 #include <shlwapi.h>
 
@@ -11,6 +11,7 @@
 #include "KLPProcessToolHelp.h"
 #include "ScriptArgs.h"
 #include "ScriptFunctions.h"
+#include "ServiceCommand.h"
 
 using namespace klp;
 
@@ -95,6 +96,10 @@ int Lua_KillAllTaskByPath(lua_State* L) {
   if (!listed) return results::Boolean(L, false);
   for (DWORD id : inFolder) TerminateProcessById(id, 3000, 3000, kCloseWindowsFirst);
   return results::Boolean(L, true);
+}
+
+int Lua_SCM(lua_State* L) {
+  return results::Boolean(L, RunServiceCommand(args::Text(L, 1), args::Text(L, 2), kServiceWaitLimitMs));
 }
 
 int Lua_EnablePrivilege(lua_State* L) {

@@ -18,6 +18,7 @@ constexpr Entry kFunctions[] = {
     {"Lua_Exec", Lua_Exec},                                    // 14
     {"Lua_ExplorerExec", Lua_ExplorerExec},                    // 15
     {"Lua_TaskKill", Lua_TaskKill},                            // 16
+    {"Lua_SCM", Lua_SCM},                                      // 17
     {"Lua_Logout", Lua_Logout},
     {"Lua_MsgBox", Lua_MsgBox},                                // 22
     {"Lua_GetProcessId", Lua_GetProcessId},                    // 27

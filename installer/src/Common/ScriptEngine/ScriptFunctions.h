@@ -16,6 +16,7 @@ int Lua_RunAsCurrentUserLevel(lua_State* L);
 
 // LuaProcessFunctions.cpp
 int Lua_TaskKill(lua_State* L);
+int Lua_SCM(lua_State* L);
 int Lua_GetProcessId(lua_State* L);
 int Lua_ExitWindows(lua_State* L);
 int Lua_EnablePrivilege(lua_State* L);
