@@ -13,6 +13,12 @@ namespace klp::extract {
 // Windows attribute bit the extractor itself looks at.
 constexpr uint32_t kAttributeReadOnly = 0x1;
 
+// The Windows part of an archive's attribute value: a POSIX mode in the high
+// bits and its 0x8000 marker go, as 7-Zip's own Windows extractor drops them.
+constexpr uint32_t WindowsAttributes(uint32_t archiveAttributes) {
+  return (archiveAttributes & 0xF0000000u) != 0 ? archiveAttributes & 0x7FFFu : archiveAttributes;
+}
+
 // A file open for writing. Destroying it without Close() still closes it
 // (the error paths rely on that) but reports nothing.
 class OutputFile {
@@ -42,8 +48,10 @@ class FileSystem {
   virtual bool GetAttributes(const std::u16string& path, uint32_t* attributes) = 0;
 
   // Sets the attributes as stored in the archive: Windows bits in the low
-  // 16 bits; archives made on Unix may add 0x8000 and a POSIX mode in the
-  // high 16 bits. The extractor ignores failures.
+  // 16 bits; archives made on Unix (the installer's payload is) add 0x8000
+  // and a POSIX mode in the high 16 bits, which a Windows implementation
+  // drops with WindowsAttributes(). 0 means none (FILE_ATTRIBUTE_NORMAL).
+  // The extractor ignores failures.
   virtual void SetAttributes(const std::u16string& path, uint32_t attributes) = 0;
 
   // Creates the file, truncating an existing one. On failure returns null
