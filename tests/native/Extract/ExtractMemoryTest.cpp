@@ -2,6 +2,7 @@
 // must follow the dictionary, not the size of the solid block.
 #include <gtest/gtest.h>
 
+#include "DiscardingFileSystem.h"
 #include "ExtractArchive.h"
 #include "PeakMemory.h"
 #include "PosixFileSystem.h"
@@ -11,32 +12,6 @@ namespace klp::extract::test {
 namespace {
 
 constexpr uint64_t kMiB = uint64_t{1} << 20;
-
-// Counts the bytes it is given and keeps none.
-class DiscardingFileSystem : public FileSystem {
- public:
-  uint64_t written = 0;
-
-  void CreateFolder(const std::u16string&) override {}
-  bool GetAttributes(const std::u16string&, uint32_t*) override { return false; }
-  void SetAttributes(const std::u16string&, uint32_t) override {}
-  std::unique_ptr<OutputFile> CreateOutputFile(const std::u16string&, uint32_t*) override {
-    return std::make_unique<File>(*this);
-  }
-
- private:
-  struct File : OutputFile {
-    explicit File(DiscardingFileSystem& fs) : fs(fs) {}
-    bool Write(const uint8_t*, size_t size, size_t* done) override {
-      fs.written += size;
-      *done = size;
-      return true;
-    }
-    void SetLastWriteTime(uint64_t) override {}
-    bool Close() override { return true; }
-    DiscardingFileSystem& fs;
-  };
-};
 
 struct MemoryCase {
   const char* name;
