@@ -3,9 +3,10 @@
 //
 // For every entry, in archive order, the full path is
 // destination + "\\" + name (the name's "/" become "\\"), and the folder up
-// to each "/" is created first. A folder entry is just created. A file entry
-// goes: clear read-only (if asked and set), create, write in pieces of at
-// most 4 MiB, set last-write time, close, set attributes, on-file callback.
+// to each "/" is created first; the destination itself must exist. A folder
+// entry is just created. A file entry goes: clear read-only (if asked and
+// set), create, write in pieces of at most 4 MiB, set last-write time,
+// close, set attributes, on-file callback.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +38,10 @@ struct ExtractOptions {
 // that no later file entry superseded: each file written resets the result
 // to kOk, so a skip on the last file entry is what the caller sees.
 // Entry names that would leave the destination make it return kErrorArchive
-// before anything is created. Errors stop the extraction; what was written
-// stays. Exceptions from the callbacks pass through unchanged.
+// before anything is created. Damaged data gives the status the SDK's own
+// whole-folder extraction gives for the same archive. Errors stop the
+// extraction; what was written stays. A std::bad_alloc becomes kErrorMem; other exceptions from the
+// callbacks or the file side pass through, releasing what the core holds.
 int ExtractArchive(ByteSource& source, const std::u16string& destination, FileSystem& fileSystem,
                    const ExtractOptions& options);
 
