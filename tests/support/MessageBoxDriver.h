@@ -23,7 +23,8 @@ struct MessageBoxInfo {
   bool HasButton(int id) const;
 };
 
-// Returns the id of the button to press (IDOK, IDCANCEL, IDYES, ...).
+// Returns the id of the button to press (IDOK, IDCANCEL, IDYES, ...), or 0 to
+// leave the box open.
 using MessageBoxAnswer = std::function<int(const MessageBoxInfo&)>;
 
 // Presses `id` whatever the box says.
