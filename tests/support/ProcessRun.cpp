@@ -28,9 +28,9 @@ class Recording {
     std::lock_guard<std::mutex> hold(mutex_);
     return processes_.count(pid) != 0;
   }
-  void AddLine(DWORD pid, std::wstring text, bool wide) {
+  void AddLine(DWORD pid, DWORD tid, std::wstring text, bool wide) {
     std::lock_guard<std::mutex> hold(mutex_);
-    lines_.push_back({pid, std::move(text), wide});
+    lines_.push_back({pid, tid, std::move(text), wide});
   }
   void AddBox(const MessageBoxInfo& box) {
     std::lock_guard<std::mutex> hold(mutex_);
@@ -141,7 +141,7 @@ class Debugger {
       std::optional<std::wstring> text;
       switch (trap_.Breakpoint(pid, tid, Thread(tid), address, text)) {
         case WideOutputTrap::Hit::Caught:
-          if (text) recording_.AddLine(pid, std::move(*text), true);
+          if (text) recording_.AddLine(pid, tid, std::move(*text), true);
           HoldOtherThreads(pid, tid);
           return DBG_CONTINUE;
         case WideOutputTrap::Hit::Again:
@@ -176,7 +176,7 @@ class Debugger {
     ReadProcessMemory(it->second.handle, info.lpDebugStringData, text.data(), text.size(), &read);
     text.resize(strnlen(text.c_str(), read));
     if (trap_.IsAnsiCopyOfWideCall(tid, text)) return;
-    recording_.AddLine(pid, AnsiToWide(text), false);
+    recording_.AddLine(pid, tid, AnsiToWide(text), false);
   }
 
   HANDLE Thread(DWORD tid) {

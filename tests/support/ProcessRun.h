@@ -15,6 +15,7 @@ namespace klp::test {
 
 struct CapturedLine {
   DWORD processId = 0;
+  DWORD threadId = 0;
   std::wstring text;
   // OutputDebugStringW (exact) or OutputDebugStringA (decoded with the ANSI
   // code page).

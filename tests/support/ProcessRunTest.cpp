@@ -56,10 +56,15 @@ TEST(ProcessRunTest, TwoThreadsWritingAtOnceLoseNothing) {
   ASSERT_TRUE(result.started);
   EXPECT_FALSE(result.timedOut);
   std::vector<std::wstring> a, b;
+  std::set<DWORD> threadsA, threadsB;
   for (const CapturedLine& line : result.lines) {
     EXPECT_TRUE(line.wide) << "seen only as ANSI: " << testing::PrintToString(line.text);
     (line.text[0] == L'A' ? a : b).push_back(line.text);
+    (line.text[0] == L'A' ? threadsA : threadsB).insert(line.threadId);
   }
+  EXPECT_EQ(threadsA.size(), 1u);
+  EXPECT_EQ(threadsB.size(), 1u);
+  EXPECT_NE(threadsA, threadsB);
   ASSERT_EQ(a.size(), 100u);
   ASSERT_EQ(b.size(), 100u);
   for (int i = 0; i < 100; ++i) {
