@@ -70,7 +70,7 @@ int wmain() {
   options.timeoutMs = 120000;
   if (arguments.rfind(L"--timeout=", 0) == 0) {
     options.timeoutMs = static_cast<DWORD>(_wtoi(arguments.c_str() + 10)) * 1000;
-    arguments = ArgumentsOf((L"x " + arguments).c_str());
+    arguments = std::wstring(ArgumentsOf(arguments.c_str()));
   }
   if (arguments.empty()) {
     Print(L"usage: dbgcapture [--timeout=SECONDS] <command line>");

@@ -1,0 +1,133 @@
+// The installer's start-up, run as a user starts it: the diagnostic switch,
+// the loading of both scripts, the install events of a silent and a windowed
+// run, and the single-instance lock.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "TestInstallers.h"
+#include "TestPaths.h"
+
+namespace klp::test {
+namespace {
+
+// Configuration chunk, install chunk, then the five events in order.
+const std::vector<std::wstring> kSilentRun =
+    Qv({L"config loaded", L"install loaded", L"KLPSE_BeforeInit", L"KLPSE_BeforeInstall", L"KLPSE_OnInstall",
+        L"KLPSE_BeforeComplete", L"KLPSE_AfterComplete"});
+
+RunOptions PressOk() {
+  RunOptions options;
+  options.answer = Always(IDOK);
+  return options;
+}
+
+TEST(StartUpTest, DebugModeSwitchShowsItsBoxBeforeTheScriptsRun) {
+  const struct {
+    const wchar_t* arguments;
+    bool box;
+  } cases[] = {
+      {L"", false},
+      {L"/DebugMode", true},
+      {L"/debugmode", false},          // names are case-sensitive
+      {L"/DebugMode x", true},         // with a value
+      {L"//DebugMode", true},          // empty tokens between slashes
+      {L"/DebugModeX", false},         // a longer name is another switch
+      {L"/silent /DebugMode \"a b\"", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "arguments: " << testing::PrintToString(std::wstring(c.arguments)));
+    const RunResult result = RunProgram(InstallerCommandLine(L"silent", c.arguments), PressOk());
+    ExpectEndedWithZero(result);
+    EXPECT_EQ(result.Texts(), kSilentRun);
+    if (!c.box) {
+      EXPECT_TRUE(result.boxes.empty());
+      continue;
+    }
+    ASSERT_EQ(result.boxes.size(), 1u);
+    const SeenBox& box = result.boxes[0];
+    EXPECT_EQ(box.caption, L"提醒");
+    EXPECT_EQ(box.text, L"调试模式");
+    EXPECT_EQ(box.buttons.size(), 1u);
+    EXPECT_TRUE(box.HasButton(IDOK));
+    EXPECT_EQ(box.linesBefore, 0u) << "the box came after the scripts started";
+  }
+}
+
+TEST(StartUpTest, SilentInstallAfterTheFirstEventDecidesWhetherTheOtherEventsRun) {
+  const struct {
+    const wchar_t* installer;
+    std::vector<std::wstring> lines;
+  } cases[] = {
+      {L"silent", kSilentRun},
+      // No wizard yet: the windowed run ends after the first event.
+      {L"windowed", Qv({L"config loaded", L"install loaded", L"KLPSE_BeforeInit"})},
+      // Configured windowed; KLPSE_BeforeInit sets global_silent_install.
+      {L"silent_from_event", kSilentRun},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "installer: " << testing::PrintToString(std::wstring(c.installer)));
+    const RunResult result = RunProgram(InstallerCommandLine(c.installer), PressOk());
+    ExpectEndedWithZero(result);
+    EXPECT_EQ(result.Texts(), c.lines);
+    EXPECT_TRUE(result.boxes.empty());
+    // Scripts and events all run on the main thread.
+    for (const CapturedLine& line : result.lines) EXPECT_EQ(line.threadId, result.lines[0].threadId);
+  }
+}
+
+bool MutexExists(const std::wstring& name) {
+  HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
+  if (!mutex) return false;
+  CloseHandle(mutex);
+  return true;
+}
+
+bool WaitForMutex(const std::wstring& name, DWORD timeoutMs) {
+  for (const ULONGLONG end = GetTickCount64() + timeoutMs; GetTickCount64() < end; Sleep(50)) {
+    if (MutexExists(name)) return true;
+  }
+  return false;
+}
+
+// The test installers lock_96 and lock_0 wait inside KLPSE_BeforeInit until
+// the file "gate" appears in their working directory.
+TEST(StartUpTest, TheRunningInstallerHoldsItsLockAndASecondOneEndsAfterLoadingItsScripts) {
+  const std::wstring kDefault = L"Global\\{A043B702-166A-4FB8-9733-E2BC4713F36F}";
+  const struct {
+    const wchar_t* installer;
+    std::wstring lock;
+    std::wstring notTheLock;
+  } cases[] = {
+      {L"lock_96", kDefault + L"96", kDefault},  // application id 96, no configured name
+      {L"lock_0", kDefault, kDefault + L"0"},    // application id 0: the name alone
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "installer: " << testing::PrintToString(std::wstring(c.installer)));
+    TempDir folder;
+    RunOptions options = PressOk();
+    options.directory = folder.path();
+    auto first = std::async(std::launch::async, [&] { return RunProgram(InstallerCommandLine(c.installer), options); });
+    const bool held = WaitForMutex(c.lock, 20000);
+    const bool otherHeld = MutexExists(c.notTheLock);
+    const RunResult second = held ? RunProgram(InstallerCommandLine(c.installer), options) : RunResult{};
+    WriteFile(folder / L"gate", "");
+    const RunResult firstResult = first.get();
+
+    EXPECT_TRUE(held);
+    EXPECT_FALSE(otherHeld);
+    ExpectEndedWithZero(firstResult);
+    EXPECT_EQ(firstResult.Texts(),
+              Qv({L"config loaded", L"install loaded", L"KLPSE_BeforeInit", L"gate opened", L"KLPSE_BeforeInstall",
+                  L"KLPSE_OnInstall", L"KLPSE_BeforeComplete", L"KLPSE_AfterComplete"}));
+    ExpectEndedWithZero(second);
+    EXPECT_EQ(second.Texts(), Qv({L"config loaded", L"install loaded"}));
+    EXPECT_TRUE(second.boxes.empty());
+    EXPECT_FALSE(MutexExists(c.lock)) << "the lock outlived its installer";
+  }
+}
+
+}  // namespace
+}  // namespace klp::test
