@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <future>
 
 #include "TestInstallers.h"
@@ -56,16 +58,45 @@ TEST(StartUpTest, DebugModeSwitchShowsItsBoxBeforeTheScriptsRun) {
   }
 }
 
+// The files that MoveFileEx(..., MOVEFILE_DELAY_UNTIL_REBOOT) queued for
+// deletion at the next restart, as NT paths.
+std::vector<std::wstring> PendingDeletions() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ, &key)) {
+    return {};
+  }
+  DWORD size = 0;
+  RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size);
+  std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
+  RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size);
+  RegCloseKey(key);
+  // Pairs of source and target; an empty target means deletion.
+  std::vector<std::wstring> deletions;
+  for (const wchar_t* source = data.c_str(); *source;) {
+    const wchar_t* target = source + wcslen(source) + 1;
+    if (!*target) deletions.push_back(source);
+    source = target + wcslen(target) + 1;
+  }
+  return deletions;
+}
+
+std::wstring LogPath(int appId) {
+  wchar_t temp[MAX_PATH] = L"";
+  GetTempPathW(MAX_PATH, temp);
+  return std::wstring(temp) + L"Install_" + std::to_wstring(appId) + L".log";
+}
+
 TEST(StartUpTest, SilentInstallAfterTheFirstEventDecidesWhetherTheOtherEventsRun) {
   const struct {
     const wchar_t* installer;
+    int appId;
     std::vector<std::wstring> lines;
   } cases[] = {
-      {L"silent", kSilentRun},
+      {L"silent", 9101, kSilentRun},
       // No wizard yet: the windowed run ends after the first event.
-      {L"windowed", Qv({L"config loaded", L"install loaded", L"KLPSE_BeforeInit"})},
+      {L"windowed", 9102, Qv({L"config loaded", L"install loaded", L"KLPSE_BeforeInit"})},
       // Configured windowed; KLPSE_BeforeInit sets global_silent_install.
-      {L"silent_from_event", kSilentRun},
+      {L"silent_from_event", 9103, kSilentRun},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "installer: " << testing::PrintToString(std::wstring(c.installer)));
@@ -75,6 +106,11 @@ TEST(StartUpTest, SilentInstallAfterTheFirstEventDecidesWhetherTheOtherEventsRun
     EXPECT_TRUE(result.boxes.empty());
     // Scripts and events all run on the main thread.
     for (const CapturedLine& line : result.lines) EXPECT_EQ(line.threadId, result.lines[0].threadId);
+    // The undated log path goes away at the next restart.
+    const std::vector<std::wstring> pending = PendingDeletions();
+    const std::wstring log = L"\\??\\" + LogPath(c.appId);
+    EXPECT_TRUE(std::find(pending.begin(), pending.end(), log) != pending.end())
+        << testing::PrintToString(log) << " is not in " << testing::PrintToString(pending);
   }
 }
 
