@@ -44,9 +44,7 @@ TEST(ScriptErrorTest, AnEventThatFailsShowsTheErrorWithItsCallStackAndEndsTheRun
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "installer: " << testing::PrintToString(std::wstring(c.installer)));
-    RunOptions options;
-    options.answer = Always(IDOK);
-    const RunResult result = RunProgram(InstallerCommandLine(c.installer), options);
+    const RunResult result = RunTestInstaller(c.installer);
     ExpectEndedWithZero(result);
     EXPECT_EQ(result.Texts(),
               Qv({L"config loaded", L"install loaded", L"KLPSE_BeforeInit", L"KLPSE_BeforeInstall"}));
@@ -61,9 +59,7 @@ TEST(ScriptErrorTest, AnEventThatFailsShowsTheErrorWithItsCallStackAndEndsTheRun
 }
 
 TEST(ScriptErrorTest, AnErrorWhileTheConfigurationRunsEndsTheRunBeforeTheInstallScript) {
-  RunOptions options;
-  options.answer = Always(IDOK);
-  const RunResult result = RunProgram(InstallerCommandLine(L"error_in_config"), options);
+  const RunResult result = RunTestInstaller(L"error_in_config");
   ExpectEndedWithZero(result);
   EXPECT_EQ(result.Texts(), Qv({L"config loaded"}));
   ASSERT_EQ(result.boxes.size(), 1u);

@@ -33,15 +33,7 @@ TEST(ScriptLoadTest, AScriptThatDoesNotLoadEndsTheRunBeforeAnyEvent) {
         L"qv qv err:" + std::to_wstring(ERROR_RESOURCE_NAME_NOT_FOUND) + L"\r\n",
         L"qv DoResLua failed, INSTSCRIPT.LUAC"}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "installer: " << testing::PrintToString(std::wstring(c.installer)));
-    RunOptions options;
-    options.answer = Always(IDOK);
-    const RunResult result = RunProgram(InstallerCommandLine(c.installer), options);
-    ExpectEndedWithZero(result);
-    EXPECT_EQ(result.Texts(), c.lines);
-    EXPECT_TRUE(result.boxes.empty());
-  }
+  for (const auto& c : cases) ExpectRunWithoutBox(c.installer, c.lines);
 }
 
 }  // namespace

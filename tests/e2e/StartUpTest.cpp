@@ -20,12 +20,6 @@ const std::vector<std::wstring> kSilentRun =
     Qv({L"config loaded", L"install loaded", L"KLPSE_BeforeInit", L"KLPSE_BeforeInstall", L"KLPSE_OnInstall",
         L"KLPSE_BeforeComplete", L"KLPSE_AfterComplete"});
 
-RunOptions PressOk() {
-  RunOptions options;
-  options.answer = Always(IDOK);
-  return options;
-}
-
 TEST(StartUpTest, DebugModeSwitchShowsItsBoxBeforeTheScriptsRun) {
   const struct {
     const wchar_t* arguments;
@@ -41,7 +35,7 @@ TEST(StartUpTest, DebugModeSwitchShowsItsBoxBeforeTheScriptsRun) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "arguments: " << testing::PrintToString(std::wstring(c.arguments)));
-    const RunResult result = RunProgram(InstallerCommandLine(L"silent", c.arguments), PressOk());
+    const RunResult result = RunTestInstaller(L"silent", c.arguments);
     ExpectEndedWithZero(result);
     EXPECT_EQ(result.Texts(), kSilentRun);
     if (!c.box) {
@@ -99,11 +93,7 @@ TEST(StartUpTest, SilentInstallAfterTheFirstEventDecidesWhetherTheOtherEventsRun
       {L"silent_from_event", 9103, kSilentRun},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "installer: " << testing::PrintToString(std::wstring(c.installer)));
-    const RunResult result = RunProgram(InstallerCommandLine(c.installer), PressOk());
-    ExpectEndedWithZero(result);
-    EXPECT_EQ(result.Texts(), c.lines);
-    EXPECT_TRUE(result.boxes.empty());
+    const RunResult result = ExpectRunWithoutBox(c.installer, c.lines);
     // Scripts and events all run on the main thread.
     for (const CapturedLine& line : result.lines) EXPECT_EQ(line.threadId, result.lines[0].threadId);
     // The undated log path goes away at the next restart.
@@ -143,12 +133,10 @@ TEST(StartUpTest, TheRunningInstallerHoldsItsLockAndASecondOneEndsAfterLoadingIt
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "installer: " << testing::PrintToString(std::wstring(c.installer)));
     TempDir folder;
-    RunOptions options = PressOk();
-    options.directory = folder.path();
-    auto first = std::async(std::launch::async, [&] { return RunProgram(InstallerCommandLine(c.installer), options); });
+    auto first = std::async(std::launch::async, [&] { return RunTestInstaller(c.installer, L"", folder.path()); });
     const bool held = WaitForMutex(c.lock, 20000);
     const bool otherHeld = MutexExists(c.notTheLock);
-    const RunResult second = held ? RunProgram(InstallerCommandLine(c.installer), options) : RunResult{};
+    const RunResult second = held ? RunTestInstaller(c.installer, L"", folder.path()) : RunResult{};
     WriteFile(folder / L"gate", "");
     const RunResult firstResult = first.get();
 

@@ -1,5 +1,7 @@
 #include "TestInstallers.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -7,11 +9,30 @@
 #include "TestPaths.h"
 
 namespace klp::test {
+namespace {
 
 std::wstring InstallerCommandLine(const std::wstring& name, const std::wstring& arguments) {
   std::wstring commandLine = L"\"" + BuildDir() + L"\\test-installers\\" + name + L".exe\"";
   if (!arguments.empty()) commandLine += L" " + arguments;
   return commandLine;
+}
+
+}  // namespace
+
+RunResult RunTestInstaller(const std::wstring& name, const std::wstring& arguments, const std::wstring& directory) {
+  RunOptions options;
+  options.answer = Always(IDOK);
+  options.directory = directory;
+  return RunProgram(InstallerCommandLine(name, arguments), options);
+}
+
+RunResult ExpectRunWithoutBox(const std::wstring& name, const std::vector<std::wstring>& lines) {
+  SCOPED_TRACE(testing::Message() << "installer: " << testing::PrintToString(name));
+  RunResult result = RunTestInstaller(name);
+  ExpectEndedWithZero(result);
+  EXPECT_EQ(result.Texts(), lines);
+  EXPECT_TRUE(result.boxes.empty());
+  return result;
 }
 
 std::vector<std::wstring> Qv(std::initializer_list<std::wstring> texts) {

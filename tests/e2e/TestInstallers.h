@@ -10,8 +10,14 @@
 
 namespace klp::test {
 
-// The command line that starts the test installer NAME with `arguments`.
-std::wstring InstallerCommandLine(const std::wstring& name, const std::wstring& arguments = L"");
+// Runs the test installer NAME with `arguments` like a user who presses OK
+// in every box.
+RunResult RunTestInstaller(const std::wstring& name, const std::wstring& arguments = L"",
+                           const std::wstring& directory = L"");
+
+// Runs the test installer NAME and expects it to write exactly `lines`, show
+// no box and end with exit code 0.
+RunResult ExpectRunWithoutBox(const std::wstring& name, const std::vector<std::wstring>& lines);
 
 // Trace lines as the host writes them: each text behind the "qv " prefix.
 std::vector<std::wstring> Qv(std::initializer_list<std::wstring> texts);

@@ -25,23 +25,11 @@ function fail(kind)
   end
 end
 
-function KLPSE_BeforeInit()
-  Lua_Logout("KLPSE_BeforeInit")
+for _, event in ipairs({"KLPSE_BeforeInit", "KLPSE_OnInstall", "KLPSE_BeforeComplete", "KLPSE_AfterComplete"}) do
+  _G[event] = function() Lua_Logout(event) end
 end
 
 function KLPSE_BeforeInstall()
   Lua_Logout("KLPSE_BeforeInstall")
   fail(global_test_error)
-end
-
-function KLPSE_OnInstall()
-  Lua_Logout("KLPSE_OnInstall")
-end
-
-function KLPSE_BeforeComplete()
-  Lua_Logout("KLPSE_BeforeComplete")
-end
-
-function KLPSE_AfterComplete()
-  Lua_Logout("KLPSE_AfterComplete")
 end

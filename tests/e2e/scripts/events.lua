@@ -17,24 +17,12 @@ local function wait_for_gate()
   return false
 end
 
+for _, event in ipairs({"KLPSE_BeforeInstall", "KLPSE_OnInstall", "KLPSE_BeforeComplete", "KLPSE_AfterComplete"}) do
+  _G[event] = function() Lua_Logout(event) end
+end
+
 function KLPSE_BeforeInit()
   Lua_Logout("KLPSE_BeforeInit")
   if global_test_silent_from_event then global_silent_install = true end
   if global_test_gate then Lua_Logout(wait_for_gate() and "gate opened" or "gate timed out") end
-end
-
-function KLPSE_BeforeInstall()
-  Lua_Logout("KLPSE_BeforeInstall")
-end
-
-function KLPSE_OnInstall()
-  Lua_Logout("KLPSE_OnInstall")
-end
-
-function KLPSE_BeforeComplete()
-  Lua_Logout("KLPSE_BeforeComplete")
-end
-
-function KLPSE_AfterComplete()
-  Lua_Logout("KLPSE_AfterComplete")
 end
