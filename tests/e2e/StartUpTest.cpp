@@ -128,7 +128,7 @@ TEST(StartUpTest, TheRunningInstallerHoldsItsLockAndASecondOneEndsAfterLoadingIt
     std::wstring notTheLock;
   } cases[] = {
       {L"lock_96", kDefault + L"96", kDefault},  // application id 96, no configured name
-      {L"lock_0", kDefault, kDefault + L"0"},    // application id 0: the name alone
+      {L"lock_0", kDefault, kDefault + L"0"},    // application id 0, an empty name: the default alone
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "installer: " << testing::PrintToString(std::wstring(c.installer)));

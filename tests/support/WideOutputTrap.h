@@ -2,7 +2,7 @@
 // exactly as UTF-16. Wine passes wide debug strings on to a debugger only as
 // ANSI text, which loses everything outside the code page; so each debuggee
 // gets a software breakpoint on the function's entry, where the string
-// pointer is still in the argument register.
+// pointer is still where the caller put the argument.
 //
 // Driven by a debugger loop (ProcessRun.cpp), on the thread that debugs.
 #pragma once
