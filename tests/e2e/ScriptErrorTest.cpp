@@ -48,7 +48,8 @@ TEST(ScriptErrorTest, AnEventThatFailsShowsTheErrorWithItsCallStackAndEndsTheRun
     ExpectEndedWithZero(result);
     EXPECT_EQ(result.Texts(),
               Qv({L"config loaded", L"install loaded", L"KLPSE_BeforeInit", L"KLPSE_BeforeInstall"}));
-    ASSERT_EQ(result.boxes.size(), 1u);
+    EXPECT_EQ(result.boxes.size(), 1u);
+    if (result.boxes.empty()) continue;
     const SeenBox& box = result.boxes[0];
     EXPECT_EQ(box.caption, kCaption);
     EXPECT_EQ(box.text, c.message + L"\n      <call stack>\n" + c.listing + kFeedback);

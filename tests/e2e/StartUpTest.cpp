@@ -42,7 +42,8 @@ TEST(StartUpTest, DebugModeSwitchShowsItsBoxBeforeTheScriptsRun) {
       EXPECT_TRUE(result.boxes.empty());
       continue;
     }
-    ASSERT_EQ(result.boxes.size(), 1u);
+    EXPECT_EQ(result.boxes.size(), 1u);
+    if (result.boxes.empty()) continue;
     const SeenBox& box = result.boxes[0];
     EXPECT_EQ(box.caption, L"提醒");
     EXPECT_EQ(box.text, L"调试模式");
