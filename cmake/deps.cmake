@@ -59,3 +59,19 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 add_subdirectory(${KLP_DEPS_SRC}/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# --- fmt and spdlog (the dated log) ------------------------------------------
+if(CMAKE_CROSSCOMPILING)
+  set(FMT_DIR ${KLP_DEPS_SRC}/fmt)
+  add_library(fmt STATIC ${FMT_DIR}/src/format.cc ${FMT_DIR}/src/os.cc)
+  target_include_directories(fmt SYSTEM PUBLIC ${FMT_DIR}/include)
+  target_compile_options(fmt PRIVATE -w)
+
+  set(SPDLOG_DIR ${KLP_DEPS_SRC}/spdlog)
+  add_library(spdlog STATIC ${SPDLOG_DIR}/src/spdlog.cpp ${SPDLOG_DIR}/src/file_sinks.cpp ${SPDLOG_DIR}/src/color_sinks.cpp
+              ${SPDLOG_DIR}/src/async.cpp ${SPDLOG_DIR}/src/cfg.cpp)
+  target_include_directories(spdlog SYSTEM PUBLIC ${SPDLOG_DIR}/include)
+  target_compile_definitions(spdlog PUBLIC SPDLOG_COMPILED_LIB SPDLOG_FMT_EXTERNAL)
+  target_link_libraries(spdlog PUBLIC fmt)
+  target_compile_options(spdlog PRIVATE -w)
+endif()

@@ -23,8 +23,8 @@ struct MessageBoxInfo {
   bool HasButton(int id) const;
 };
 
-// Returns the id of the button to press (IDOK, IDCANCEL, IDYES, ...), or 0 to
-// leave the box open.
+// Returns the id of the button to press (IDOK, IDCANCEL, IDYES, ...), or 0
+// to leave the box alone (it is then not recorded).
 using MessageBoxAnswer = std::function<int(const MessageBoxInfo&)>;
 
 // Presses `id` whatever the box says.

@@ -10,6 +10,7 @@
 #include "InstallMgr.h"
 #include "KLPScriptEngine.h"
 #include "PackageAgeCheck.h"
+#include "QXBaseLog.h"
 #include "SingleInstance.h"
 #include "TextConvert.h"
 
@@ -51,6 +52,7 @@ int RunInstaller(HINSTANCE /*instance*/, const wchar_t* /*commandLine*/) {
   const int appId = engine.GetGlobalInt("global_app_id");
   const std::wstring logPath = LogPath(appId);
   DeleteFileW(logPath.c_str());
+  CQXBaseLog::Instance().InitLogger(WideToAnsi(logPath).c_str());
 
   // Held until the process ends; never waited on, only its existence counts.
   static UniqueHandle instanceMutex;
