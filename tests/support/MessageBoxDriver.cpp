@@ -91,7 +91,7 @@ void MessageBoxDriver::Watch() {
         seen_.push_back(info);
       }
       answered.insert(window);
-      PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+      if (id != 0) PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
     }
     // A closed box's handle may be reused by a later one.
     for (auto it = answered.begin(); it != answered.end();) {
