@@ -31,6 +31,7 @@ bool PngEncoder(CLSID& clsid) {
 }  // namespace
 
 RECT UiDriver::Rect(const std::wstring& name) const {
+  manager_.UpdateLayout();  // what a person sees is laid out
   ui::CControl* control = Find(name);
   return control ? control->GetPos() : RECT{0, 0, 0, 0};
 }
