@@ -102,65 +102,43 @@ void CContainer::DoPaint(Gdiplus::Graphics& g, const RECT& clip) {
   }
 }
 
-void CVerticalLayout::SetPos(const RECT& rc) {
+void CContainer::LayoutLine(const RECT& rc, bool vertical) {
   CControl::SetPos(rc);
   const RECT inner = InnerRect(rc);
-  const int width = RectWidth(inner);
+  // Along the line ("main") children take their fixed size or a share of
+  // what is left; across it they fill the room or are aligned.
+  const int mainRoom = vertical ? RectHeight(inner) : RectWidth(inner);
+  const int crossRoom = vertical ? RectWidth(inner) : RectHeight(inner);
+  auto mainOf = [vertical](SIZE s) { return vertical ? s.cy : s.cx; };
+  auto crossOf = [vertical](SIZE s) { return vertical ? s.cx : s.cy; };
+  struct Span {
+    int before, after, crossBefore, crossAfter;
+  };
+  auto span = [&](const Edges& p) {
+    return vertical ? Span{Scale(p.top), Scale(p.bottom), Scale(p.left), Scale(p.right)}
+                    : Span{Scale(p.left), Scale(p.right), Scale(p.top), Scale(p.bottom)};
+  };
   int fixedTotal = 0, stretchCount = 0;
   std::vector<SIZE> sizes;
   for (auto& item : items_) {
     SIZE size{0, 0};
     if (item->IsOwnVisible() && !item->IsFloat()) {
-      const Edges& pad = item->GetPadding();
-      size = item->EstimateSize({width - Scale(pad.left + pad.right), RectHeight(inner)});
-      fixedTotal += Scale(pad.top + pad.bottom) + size.cy;
-      if (size.cy == 0) ++stretchCount;
+      const Span sp = span(item->GetPadding());
+      const int cross = crossRoom - sp.crossBefore - sp.crossAfter;
+      size = item->EstimateSize(vertical ? SIZE{cross, mainRoom} : SIZE{mainRoom, cross});
+      fixedTotal += sp.before + sp.after + mainOf(size);
+      if (mainOf(size) == 0) ++stretchCount;
     }
     sizes.push_back(size);
   }
-  const int stretch = stretchCount ? std::max(0, RectHeight(inner) - fixedTotal) / stretchCount : 0;
-  int y = inner.top;
-  for (size_t i = 0; i < items_.size(); ++i) {
-    CControl* item = items_[i].get();
-    if (!item->IsOwnVisible()) continue;
-    if (item->IsFloat()) {
-      PlaceFloat(item, rc);
-      continue;
-    }
-    const Edges& pad = item->GetPadding();
-    const int h = sizes[i].cy ? sizes[i].cy : stretch;
-    const int room = width - Scale(pad.left + pad.right);
-    const int w = sizes[i].cx ? std::min<int>(sizes[i].cx, std::max(room, 0)) : room;
-    int x = inner.left + Scale(pad.left);
-    if (sizes[i].cx && childAlign_ == DT_CENTER) x = inner.left + (width - w) / 2;
-    if (sizes[i].cx && childAlign_ == DT_RIGHT) x = inner.right - Scale(pad.right) - w;
-    y += Scale(pad.top);
-    item->SetPos({x, y, x + w, y + h});
-    y += h + Scale(pad.bottom);
-  }
-}
-
-void CHorizontalLayout::SetPos(const RECT& rc) {
-  CControl::SetPos(rc);
-  const RECT inner = InnerRect(rc);
-  const int height = RectHeight(inner);
-  int fixedTotal = 0, stretchCount = 0;
-  std::vector<SIZE> sizes;
-  for (auto& item : items_) {
-    SIZE size{0, 0};
-    if (item->IsOwnVisible() && !item->IsFloat()) {
-      const Edges& pad = item->GetPadding();
-      size = item->EstimateSize({RectWidth(inner), height - Scale(pad.top + pad.bottom)});
-      fixedTotal += Scale(pad.left + pad.right) + size.cx;
-      if (size.cx == 0) ++stretchCount;
-    }
-    sizes.push_back(size);
-  }
-  const int free = std::max(0, RectWidth(inner) - fixedTotal);
+  const int free = std::max(0, mainRoom - fixedTotal);
   const int stretch = stretchCount ? free / stretchCount : 0;
-  int x = inner.left;
-  if (stretchCount == 0 && childAlign_ == DT_CENTER) x += free / 2;
-  if (stretchCount == 0 && childAlign_ == DT_RIGHT) x += free;
+  const UINT align = vertical ? childVAlign_ : childAlign_;
+  const UINT crossAlign = vertical ? childAlign_ : childVAlign_;
+  int pos = vertical ? inner.top : inner.left;
+  if (stretchCount == 0 && (align == DT_CENTER || align == DT_VCENTER)) pos += free / 2;
+  if (stretchCount == 0 && (align == DT_RIGHT || align == DT_BOTTOM)) pos += free;
+  const int crossStart = vertical ? inner.left : inner.top;
   for (size_t i = 0; i < items_.size(); ++i) {
     CControl* item = items_[i].get();
     if (!item->IsOwnVisible()) continue;
@@ -168,16 +146,20 @@ void CHorizontalLayout::SetPos(const RECT& rc) {
       PlaceFloat(item, rc);
       continue;
     }
-    const Edges& pad = item->GetPadding();
-    const int w = sizes[i].cx ? sizes[i].cx : stretch;
-    const int room = height - Scale(pad.top + pad.bottom);
-    const int h = sizes[i].cy ? std::min<int>(sizes[i].cy, std::max(room, 0)) : room;
-    int y = inner.top + Scale(pad.top);
-    if (sizes[i].cy && childVAlign_ == DT_VCENTER) y = inner.top + (height - h) / 2;
-    if (sizes[i].cy && childVAlign_ == DT_BOTTOM) y = inner.bottom - Scale(pad.bottom) - h;
-    x += Scale(pad.left);
-    item->SetPos({x, y, x + w, y + h});
-    x += w + Scale(pad.right);
+    const Span sp = span(item->GetPadding());
+    const int length = mainOf(sizes[i]) ? mainOf(sizes[i]) : stretch;
+    const int room = crossRoom - sp.crossBefore - sp.crossAfter;
+    const int fixedCross = crossOf(sizes[i]);
+    const int thickness = fixedCross ? std::min(fixedCross, std::max(room, 0)) : room;
+    int cross = crossStart + sp.crossBefore;
+    if (fixedCross && (crossAlign == DT_CENTER || crossAlign == DT_VCENTER)) cross = crossStart + (crossRoom - thickness) / 2;
+    if (fixedCross && (crossAlign == DT_RIGHT || crossAlign == DT_BOTTOM)) {
+      cross = crossStart + crossRoom - sp.crossAfter - thickness;
+    }
+    pos += sp.before;
+    item->SetPos(vertical ? RECT{cross, pos, cross + thickness, pos + length}
+                          : RECT{pos, cross, pos + length, cross + thickness});
+    pos += length + sp.after;
   }
 }
 

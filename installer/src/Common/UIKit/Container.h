@@ -32,6 +32,8 @@ class CContainer : public CControl {
   RECT InnerRect(const RECT& rc) const;
   // Floating children: their pos is relative to this container's rectangle.
   void PlaceFloat(CControl* child, const RECT& rc);
+  // Children in a column or a row (the two layouts below).
+  void LayoutLine(const RECT& rc, bool vertical);
 
   std::vector<std::unique_ptr<CControl>> items_;
   Edges inset_;
@@ -42,13 +44,13 @@ class CContainer : public CControl {
 class CVerticalLayout : public CContainer {
  public:
   std::wstring GetClass() const override { return L"VerticalLayout"; }
-  void SetPos(const RECT& rc) override;
+  void SetPos(const RECT& rc) override { LayoutLine(rc, true); }
 };
 
 class CHorizontalLayout : public CContainer {
  public:
   std::wstring GetClass() const override { return L"HorizontalLayout"; }
-  void SetPos(const RECT& rc) override;
+  void SetPos(const RECT& rc) override { LayoutLine(rc, false); }
 };
 
 class CTabLayout : public CContainer {
