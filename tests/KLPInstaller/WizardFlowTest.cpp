@@ -184,7 +184,7 @@ TEST_F(WizardFlowTest, ProgressTicksDuringALongEventWithoutTouchingTheScriptStat
   std::vector<std::wstring> backgrounds{view->GetBkImage()};
   std::vector<int> values;
   const DWORD start = GetTickCount();
-  while (GetTickCount() - start < 6500) {
+  while (GetTickCount() - start < 7500) {  // three turns of the 2-second background, with room
     UiDriver::Pump(50);
     if (view->GetBkImage() != backgrounds.back()) backgrounds.push_back(view->GetBkImage());
     if (values.empty() || bar->GetValue() != values.back()) values.push_back(bar->GetValue());
