@@ -32,9 +32,24 @@ global_tb_version = {}
 
 local script_version = "1.0.0.9"
 
+-- The effective settings, one line each, as the install will use them.
+local function log_settings()
+  local names = {
+    "global_old_icon", "global_is_full_packet", "global_is_x64_packet", "global_is_arm64_packet",
+    "global_union_id", "global_setdefaultbrowser", "global_create_startmenushortcut",
+    "global_create_quicklaunch", "global_install_service", "global_create_desktopshortcut",
+    "global_silent_install", "global_silent_run", "global_show_completewindow",
+    "global_update_install", "global_install_path", "global_downloader_mode", "global_downloader_id",
+  }
+  for _, name in ipairs(names) do
+    Lua_Logout(name .. "=" .. tostring(_G[name]))
+  end
+end
+
 function KLPSE_BeforeInit()
   Lua_Logout("KLPSE_BeforeInit")
   Lua_Logout("script_version:" .. script_version)
+  log_settings()
 end
 
 function KLPSE_BeforeInstall()

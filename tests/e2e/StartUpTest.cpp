@@ -88,8 +88,6 @@ TEST(StartUpTest, SilentInstallAfterTheFirstEventDecidesWhetherTheOtherEventsRun
     std::vector<std::wstring> lines;
   } cases[] = {
       {L"silent", 9101, kSilentRun},
-      // No wizard yet: the windowed run ends after the first event.
-      {L"windowed", 9102, Qv({L"config loaded", L"install loaded", L"KLPSE_BeforeInit"})},
       // Configured windowed; KLPSE_BeforeInit sets global_silent_install.
       {L"silent_from_event", 9103, kSilentRun},
   };

@@ -85,7 +85,6 @@ void MessageBoxDriver::Watch() {
       info.caption = WindowText(window);
       EnumChildWindows(window, CollectControl, reinterpret_cast<LPARAM>(&info));
       const int id = answer_(info);
-      if (id == 0) continue;  // left to somebody else
       {
         std::lock_guard<std::mutex> hold(mutex_);
         seen_.push_back(info);
