@@ -85,13 +85,12 @@ void MessageBoxDriver::Watch() {
       info.caption = WindowText(window);
       EnumChildWindows(window, CollectControl, reinterpret_cast<LPARAM>(&info));
       const int id = answer_(info);
-      if (id == 0) continue;  // left to somebody else
       {
         std::lock_guard<std::mutex> hold(mutex_);
         seen_.push_back(info);
       }
       answered.insert(window);
-      PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+      if (id != 0) PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
     }
     // A closed box's handle may be reused by a later one.
     for (auto it = answered.begin(); it != answered.end();) {

@@ -24,7 +24,7 @@ struct MessageBoxInfo {
 };
 
 // Returns the id of the button to press (IDOK, IDCANCEL, IDYES, ...), or 0
-// to leave the box alone (it is then not recorded).
+// to leave the box open (it is still recorded, once).
 using MessageBoxAnswer = std::function<int(const MessageBoxInfo&)>;
 
 // Presses `id` whatever the box says.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CommandLineSwitches.h"
+#include "DlgInstall.h"
 #include "DebugOutput.h"
 #include "InstallMgr.h"
 #include "KLPScriptEngine.h"
@@ -13,6 +14,7 @@
 #include "QXBaseLog.h"
 #include "SingleInstance.h"
 #include "TextConvert.h"
+#include "WindowedRun.h"
 
 namespace klp {
 namespace {
@@ -35,7 +37,7 @@ void RunSilently(CInstallMgr& events) {
 
 }  // namespace
 
-int RunInstaller(HINSTANCE /*instance*/, const wchar_t* /*commandLine*/) {
+int RunInstaller(HINSTANCE instance, const wchar_t* /*commandLine*/) {
   const SwitchMap switches = ParseSwitches(GetCommandLineW());
   if (switches.count(L"DebugMode")) MessageBoxW(nullptr, L"调试模式", L"提醒", MB_OK);
 
@@ -68,13 +70,16 @@ int RunInstaller(HINSTANCE /*instance*/, const wchar_t* /*commandLine*/) {
   CInstallMgr& events = CInstallMgr::Instance();
   events.KLPSE_BeforeInit();
 
+  std::unique_ptr<CDlgInstall> wizard;
   if (engine.GetGlobalBool("global_silent_install")) {
     RunSilently(events);
+  } else if (!RunWindowed(instance, wizard)) {
+    return 0;  // no skin package: no window, and nothing to clean up
   }
-  // The windowed run ends here until the wizard exists.
 
   CoUninitialize();
   MoveFileExW(logPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  wizard.reset();
   return 0;
 }
 

@@ -5,11 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct lua_State;
 
 namespace klp {
+
+// Told about each file that a folder walk could not delete: its full path and
+// the system error code.
+using DeleteErrorHandler = std::function<void(const std::wstring& path, uint32_t error)>;
 
 class KLPScriptEngine {
  public:
@@ -40,6 +45,12 @@ class KLPScriptEngine {
   static void FormatCallStack(lua_State* L, int level, std::string& text);
 
   static bool IsDestroyed() { return destroyed_; }
+
+  // Deletes a folder with everything in it (read-only files too); a path that
+  // is no folder is taken as a file pattern and only matching files go.
+  // Failures are ignored; the Ex form reports each file it could not delete.
+  static void DeleteDirectories(const std::wstring& path);
+  static void DeleteDirectoriesEx(const std::wstring& path, const DeleteErrorHandler& onError);
 
  private:
   KLPScriptEngine();

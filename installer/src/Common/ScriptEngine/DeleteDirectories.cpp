@@ -1,0 +1,90 @@
+// The folder walk behind the recursive script deletes: everything inside
+// goes first, read-only files included, then the folder itself.
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <cwchar>
+#include <string>
+
+#include "DebugOutput.h"
+#include "KLPScriptEngine.h"
+#include "WinHandles.h"
+
+namespace klp {
+namespace {
+
+std::wstring Join(const std::wstring& folder, const wchar_t* name) {
+  if (folder.empty()) return name;
+  if (folder.back() == L'\\' || folder.back() == L'/') return folder + name;
+  return folder + L'\\' + name;
+}
+
+// "C:\a\b" gives "C:\a", "C:\a" gives "C:\" (a drive root keeps its backslash).
+std::wstring FolderOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return {};
+  std::wstring folder = path.substr(0, slash);
+  if (folder.size() == 2 && folder[1] == L':') folder += L'\\';
+  return folder;
+}
+
+std::wstring CurrentDirectory() {
+  std::wstring current(GetCurrentDirectoryW(0, nullptr), L'\0');
+  current.resize(GetCurrentDirectoryW(static_cast<DWORD>(current.size()), current.data()));
+  return current;
+}
+
+bool IsDot(const wchar_t* name) { return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0; }
+
+void DeleteEntries(const std::wstring& pattern, const std::wstring& folder, const wchar_t* traceName,
+                   const DeleteErrorHandler& onError);
+
+void Walk(const wchar_t* traceName, const std::wstring& path, const DeleteErrorHandler& onError) {
+  DebugLine(L"%s %s", traceName, path.c_str());
+  const bool isFolder = PathIsDirectoryW(path.c_str()) != FALSE;
+  if (!isFolder) {
+    // Not a folder: the path is a pattern of its own, so "C:\logs\*.log"
+    // deletes the matching files and removes no folder.
+    DeleteEntries(path, FolderOf(path), traceName, onError);
+    return;
+  }
+  DeleteEntries(Join(path, L"*.*"), path, traceName, onError);
+  // A folder that is the process's current directory cannot be removed.
+  if (CurrentDirectory() == path) SetCurrentDirectoryW(FolderOf(path).c_str());
+  RemoveDirectoryW(path.c_str());
+}
+
+void DeleteEntries(const std::wstring& pattern, const std::wstring& folder, const wchar_t* traceName,
+                   const DeleteErrorHandler& onError) {
+  WIN32_FIND_DATAW entry{};
+  UniqueFindHandle search(FindFirstFileW(pattern.c_str(), &entry));
+  if (!search) return;
+  do {
+    if (IsDot(entry.cFileName)) continue;
+    const std::wstring full = Join(folder, entry.cFileName);
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      // A junction or folder link is removed as a link: walking into it
+      // would delete files that live outside the folder being deleted.
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        RemoveDirectoryW(full.c_str());
+      } else {
+        Walk(traceName, full, onError);
+      }
+      continue;
+    }
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!DeleteFileW(full.c_str()) && onError) onError(full, GetLastError());
+  } while (FindNextFileW(search.get(), &entry));
+}
+
+}  // namespace
+
+void KLPScriptEngine::DeleteDirectories(const std::wstring& path) {
+  Walk(L"KLPScriptEngine::DeleteDirectories", path, nullptr);
+}
+
+void KLPScriptEngine::DeleteDirectoriesEx(const std::wstring& path, const DeleteErrorHandler& onError) {
+  Walk(L"KLPScriptEngine::DeleteDirectoriesEx", path, onError);
+}
+
+}  // namespace klp

@@ -1,0 +1,24 @@
+// Turning archive entry names into paths under the destination, and refusing
+// the names that would land anywhere else.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace klp::extract {
+
+// False for names that could resolve outside the folder they are joined to:
+// empty names, an absolute or rooted start ("/x", "\\x", "\\\\server"), any
+// ":" (drive letters, alternate data streams), and any component that is
+// empty or made only of dots and spaces ("..", ".", "...", ". ") since
+// Windows drops trailing dots and spaces. Both "/" and "\\" separate.
+bool IsSafeEntryName(const std::u16string& name);
+
+// destination + "\\" + name with each "/" turned into "\\". `folderEnds`
+// receives, for each "/" in the name, the length of the joined path up to it,
+// so callers can create the parent folders in order.
+std::u16string JoinEntryPath(const std::u16string& destination, const std::u16string& name,
+                             std::vector<size_t>* folderEnds);
+
+}  // namespace klp::extract

@@ -1,0 +1,48 @@
+// Extracts a 7z archive into a folder, decoding each solid block as a stream
+// so that memory stays near the largest dictionary whatever the payload size.
+//
+// For every entry, in archive order, the full path is
+// destination + "\\" + name (the name's "/" become "\\"), and the folder up
+// to each "/" is created first; the destination itself must exist. A folder
+// entry is just created. A file entry goes: clear read-only (if asked and
+// set), create, write in pieces of at most 4 MiB, set last-write time,
+// close, set attributes, on-file callback.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "ByteSource.h"
+#include "ExtractStatus.h"
+#include "FileSystem.h"
+
+namespace klp::extract {
+
+struct ExtractOptions {
+  // Clear the read-only attribute of an existing file before replacing it.
+  bool overwriteReadOnly = false;
+
+  // Called with the full path after a file was written, closed and given its
+  // attributes.
+  std::function<void(const std::u16string& path)> onFile;
+
+  // Called when a file cannot be created, with its full path and the system
+  // error code. Return 0 to try once more, 1 to skip the entry (its error
+  // code becomes the pending result), anything else to stop. Without it a
+  // creation failure stops the extraction.
+  std::function<int(const std::u16string& path, uint32_t error)> onError;
+};
+
+// Returns kOk, a Status code, or the system error code of a skipped file
+// that no later file entry superseded: each file written resets the result
+// to kOk, so a skip on the last file entry is what the caller sees.
+// Entry names that would leave the destination make it return kErrorArchive
+// before anything is created. Damaged data gives the status the SDK's own
+// whole-folder extraction gives for the same archive. Errors stop the
+// extraction; what was written stays. A std::bad_alloc becomes kErrorMem; other exceptions from the
+// callbacks or the file side pass through, releasing what the core holds.
+int ExtractArchive(ByteSource& source, const std::u16string& destination, FileSystem& fileSystem,
+                   const ExtractOptions& options);
+
+}  // namespace klp::extract

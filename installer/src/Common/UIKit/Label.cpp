@@ -1,0 +1,40 @@
+#include "Label.h"
+#include <algorithm>
+
+#include "PaintManager.h"
+#include "Render.h"
+
+namespace klp::ui {
+
+void CLabel::SetAttribute(const std::wstring& name, const std::wstring& value) {
+  if (name == L"autocalcwidth") autoWidth_ = ParseBool(value);
+  else CControl::SetAttribute(name, value);
+}
+
+void CLabel::SetText(const std::wstring& text) {
+  if (text == text_) return;
+  CControl::SetText(text);
+  if (autoWidth_) NeedParentUpdate();
+}
+
+SIZE CLabel::EstimateSize(SIZE available) {
+  SIZE size = CControl::EstimateSize(available);
+  if (autoWidth_) {
+    // Wide enough for the widest font the control shows (hot font included).
+    const SIZE normal = MeasureString(text_, Font(font_));
+    const SIZE current = MeasureString(text_, Font(CurrentFont()));
+    size.cx = std::max(normal.cx, current.cx) + Scale(textPadding_.left + textPadding_.right);
+  }
+  return size;
+}
+
+Argb CLabel::CurrentTextColor() const {
+  if (!enabled_ && disabledTextColor_) return disabledTextColor_;
+  return textColor_ ? textColor_ : 0xFF000000u;
+}
+
+void CLabel::PaintText(Gdiplus::Graphics& g) {
+  DrawString(g, text_, TextRect(), Font(CurrentFont()), CurrentTextColor(), textStyle_);
+}
+
+}  // namespace klp::ui

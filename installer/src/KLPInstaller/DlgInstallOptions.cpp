@@ -1,0 +1,125 @@
+// The options view: initial values from the script, the folder picker and
+// the install button's checks before the run starts.
+#include <shlobj.h>
+#include <shlwapi.h>
+#include <shobjidl.h>
+
+#include <cwchar>
+
+#include "DebugOutput.h"
+#include "DlgInstall.h"
+#include "InstallMgr.h"
+#include "KLPScriptEngine.h"
+#include "WizardRules.h"
+
+namespace klp {
+namespace {
+
+// Owns one COM interface pointer.
+template <class T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ~ComPtr() {
+    if (p_) p_->Release();
+  }
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  T* operator->() const { return p_; }
+  T** operator&() { return &p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  T* get() const { return p_; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+struct CoTaskString {
+  wchar_t* text = nullptr;
+  ~CoTaskString() { CoTaskMemFree(text); }
+};
+
+std::wstring StartFolder(const std::wstring& typed) {
+  if (!typed.empty() && PathFileExistsW(typed.c_str())) return typed;
+  wchar_t parent[MAX_PATH + 1] = L"";
+  wcsncpy(parent, typed.c_str(), MAX_PATH);
+  PathRemoveFileSpecW(parent);
+  if (parent[0] && PathFileExistsW(parent)) return parent;
+  wchar_t programFiles[MAX_PATH] = L"";
+  SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, programFiles);
+  return programFiles;
+}
+
+}  // namespace
+
+void CDlgInstall::InitOptions() {
+  KLPScriptEngine& engine = KLPScriptEngine::Instance();
+  const std::pair<ui::COption*, const char*> boxes[] = {
+      {m_pCheckSetDefaultCtrl, "global_setdefaultbrowser"},
+      {m_pCheckStartMenuShortcutCtrl, "global_create_startmenushortcut"},
+      {m_pCheckQuickLaunchCtrl, "global_create_quicklaunch"},
+      {m_pCheckShouldStartWithWindowsCtrl, "global_install_service"},
+  };
+  for (const auto& [box, global] : boxes) {
+    if (box) box->Selected(engine.GetGlobalBool(global));
+  }
+  if (m_pEditInstallPathCtrl) m_pEditInstallPathCtrl->SetText(engine.GetGlobalString("global_install_path"));
+}
+
+void CDlgInstall::OnSelectPathClick() {
+  if (!m_pEditInstallPathCtrl) return;
+  const std::wstring start = StartFolder(m_pEditInstallPathCtrl->GetText());
+  DebugLine(L"%ls", start.c_str());
+  ComPtr<IFileOpenDialog> dialog;
+  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                              reinterpret_cast<void**>(&dialog)))) {
+    return;
+  }
+  ComPtr<IShellItem> folder;
+  if (SUCCEEDED(SHCreateItemFromParsingName(start.c_str(), nullptr, IID_IShellItem, reinterpret_cast<void**>(&folder)))) {
+    dialog->SetDefaultFolder(folder.get());
+    dialog->SetFolder(folder.get());
+  }
+  dialog->SetOptions(FOS_PICKFOLDERS);
+  if (dialog->Show(GetHWND()) != S_OK) return;
+  ComPtr<IShellItem> result;
+  CoTaskString chosen;
+  if (FAILED(dialog->GetResult(&result)) || FAILED(result->GetDisplayName(SIGDN_FILESYSPATH, &chosen.text)) ||
+      !chosen.text) {
+    return;
+  }
+  const std::wstring base = KLPScriptEngine::Instance().GetGlobalString("global_install_basepath");
+  DebugLine(L"CheckDir %ls, %ls", chosen.text, base.c_str());
+  m_pEditInstallPathCtrl->SetText(JoinBaseFolder(chosen.text, base));
+}
+
+void CDlgInstall::OnInstallClick() {
+  const std::wstring typed = m_pEditInstallPathCtrl ? m_pEditInstallPathCtrl->GetText() : L"";
+  const int created = PathGetDriveNumberW(typed.c_str()) >= 0 ? SHCreateDirectoryExW(nullptr, typed.c_str(), nullptr) : -1;
+  if (created != ERROR_SUCCESS && created != ERROR_FILE_EXISTS && created != ERROR_ALREADY_EXISTS) {
+    MessageBoxW(GetHWND(), L"安装路径非法，请重新修改！", L"错误", MB_OK | MB_ICONWARNING);
+    return;
+  }
+  const std::wstring path = NormaliseInstallPath(typed);
+  KLPScriptEngine& engine = KLPScriptEngine::Instance();
+  const std::wstring needText = engine.GetGlobalString("global_need_disk_space");
+  if (!needText.empty()) {
+    ULARGE_INTEGER freeBytes{};
+    if (!GetDiskFreeSpaceExW(path.substr(0, 2).c_str(), nullptr, nullptr, &freeBytes)) freeBytes.QuadPart = 0;
+    const uint64_t need = wcstoull(needText.c_str(), nullptr, 10);
+    if (need > freeBytes.QuadPart) {
+      MessageBoxW(GetHWND(), DiskSpaceMessage(need).c_str(), L"提示", MB_OK | MB_ICONINFORMATION);
+      return;
+    }
+  }
+  engine.SetGlobalString("global_install_path", path);
+  auto selected = [](ui::COption* box) { return box && box->IsSelected(); };
+  engine.SetGlobalBool("global_setdefaultbrowser", selected(m_pCheckSetDefaultCtrl));
+  engine.SetGlobalBool("global_create_startmenushortcut", selected(m_pCheckStartMenuShortcutCtrl));
+  engine.SetGlobalBool("global_create_quicklaunch", selected(m_pCheckQuickLaunchCtrl));
+  engine.SetGlobalBool("global_install_service", selected(m_pCheckShouldStartWithWindowsCtrl));
+  CInstallMgr::Instance().KLPSE_BeforeInstall();
+  StartInstall();
+}
+
+}  // namespace klp

@@ -1,0 +1,64 @@
+#include "WindowedRun.h"
+
+#include "DebugOutput.h"
+#include "DlgInstall.h"
+#include "KLPScriptEngine.h"
+#include "KitSession.h"
+
+namespace klp {
+namespace {
+
+void MakeDpiAware() {
+  HMODULE shcore = LoadLibraryW(L"Shcore.dll");
+  if (!shcore) return;
+  using SetAwareness = HRESULT(WINAPI*)(int);
+  if (auto set = reinterpret_cast<SetAwareness>(reinterpret_cast<void*>(GetProcAddress(shcore, "SetProcessDpiAwareness")))) {
+    set(1);  // system DPI aware: the wizard scales itself
+  }
+  FreeLibrary(shcore);
+}
+
+bool LoadSkinPackage(HINSTANCE instance) {
+  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(249), L"CUSTOM");
+  HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
+  if (!loaded) {
+    KLP_REPORT_FAILURE(L"LoadResource failed. type : XML, id : LAYOUT.XML");
+    return false;
+  }
+  const void* data = LockResource(loaded);
+  if (!data) {
+    KLP_REPORT_FAILURE(L"LockResource failed.");
+    FreeResource(loaded);
+    return false;
+  }
+  const DWORD size = SizeofResource(instance, found);
+  if (size == 0) {
+    DebugLine(L"ResSize == 0\r\n");
+    FreeResource(loaded);
+    return false;
+  }
+  ui::SetSkinFromMemory(data, size, L"");
+  FreeResource(loaded);
+  return true;
+}
+
+}  // namespace
+
+bool RunWindowed(HINSTANCE instance, std::unique_ptr<CDlgInstall>& wizard) {
+  // The offered-product step comes with the downloader: until then every
+  // windowed run is a normal one.
+  const bool downloaderMode = false;
+  KLPScriptEngine::Instance().SetGlobalBool("global_downloader_mode", downloaderMode);
+
+  MakeDpiAware();
+  ui::SetInstance(instance);
+  if (!LoadSkinPackage(instance)) return false;
+
+  wizard = std::make_unique<CDlgInstall>(downloaderMode, L"", L"");
+  wizard->Create(nullptr, L"", 0x96C80000, 0x100, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+  ui::MessageLoop();
+  ui::Shutdown();
+  return true;
+}
+
+}  // namespace klp

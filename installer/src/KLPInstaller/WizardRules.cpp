@@ -1,0 +1,88 @@
+#include "WizardRules.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace klp {
+
+bool CheckDir(const std::wstring& path, const std::wstring& name) {
+  const size_t cut = path.find_last_of(L"\\/");
+  const std::wstring last = cut == std::wstring::npos ? path : path.substr(cut + 1);
+  return last == name;
+}
+
+std::wstring JoinBaseFolder(const std::wstring& chosen, const std::wstring& base) {
+  if (CheckDir(chosen, base)) return chosen;
+  std::wstring joined = chosen;
+  if (joined.empty() || (joined.back() != L'\\' && joined.back() != L'/')) joined += L'\\';
+  return joined + base;
+}
+
+std::wstring NormaliseInstallPath(const std::wstring& path) {
+  std::wstring result = path.substr(0, MAX_PATH);
+  const bool driveRoot = result.size() == 3 && result[1] == L':';
+  if (!driveRoot && !result.empty() && result.back() == L'\\') result.pop_back();
+  return result;
+}
+
+std::wstring DiskSpaceMessage(uint64_t need) {
+  // Single precision, scaled twice: the amount the user reads is this one.
+  const float megabytes = static_cast<float>(need) * (1.0f / 1024) * (1.0f / 1024);
+  wchar_t text[256];
+  _snwprintf(text, 255, L"磁盘剩余可用空间不足,安装程序需要%0.2fMB的空间来完成安装！", static_cast<double>(megabytes));
+  text[255] = L'\0';
+  return text;
+}
+
+int ProgressElapse(uint64_t size) {
+  const double factor = 0.000309651279221807;
+  return static_cast<int>(std::trunc(static_cast<double>(size) * factor / 100));
+}
+
+bool PickIconImage(const void* data, size_t length, int size, const BYTE** image, DWORD* imageLength) {
+  const auto* bytes = static_cast<const BYTE*>(data);
+  if (!bytes || length < 6) return false;
+  auto word = [bytes](size_t at) { return static_cast<unsigned>(bytes[at] | bytes[at + 1] << 8); };
+  auto dword = [bytes](size_t at) {
+    return static_cast<DWORD>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<DWORD>(bytes[at + 3]) << 24);
+  };
+  if (word(2) != 1) return false;
+  const unsigned count = word(4);
+  if (count == 0 || 6 + 16 * static_cast<size_t>(count) > length) return false;
+  size_t chosen = 6;
+  for (unsigned i = 0; i < count; ++i) {
+    const size_t entry = 6 + 16 * static_cast<size_t>(i);
+    const int w = bytes[entry] ? bytes[entry] : 256;
+    const int h = bytes[entry + 1] ? bytes[entry + 1] : 256;
+    if (w == size && h == size) {
+      chosen = entry;
+      break;
+    }
+  }
+  const DWORD bytesInRes = dword(chosen + 8), offset = dword(chosen + 12);
+  if (offset > length || bytesInRes > length - offset) return false;
+  *image = bytes + offset;
+  *imageLength = bytesInRes;
+  return true;
+}
+
+bool AcceptScaledSize(int savedWidth, int savedHeight, int width, int height, int tolerance) {
+  if (width <= 0 || height <= 0) return false;
+  static const int dpis[] = {96, 120, 144, 168, 192};
+  auto scaled = [](int value, int to, int from) {
+    return static_cast<int>((static_cast<int64_t>(value) * to + from / 2) / from);
+  };
+  for (int from : dpis) {
+    for (int to : dpis) {
+      if (to == from) continue;
+      if (std::abs(width - scaled(savedWidth, to, from)) <= tolerance &&
+          std::abs(height - scaled(savedHeight, to, from)) <= tolerance) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace klp

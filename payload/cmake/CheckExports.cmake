@@ -1,0 +1,15 @@
+# cmake -DOBJDUMP=... -DLIBRARY=file -DEXPORTS="a;b" -P CheckExports.cmake
+# Fails when the export names of LIBRARY are not exactly EXPORTS.
+execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${OBJDUMP} -p ${LIBRARY} failed")
+endif()
+string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table[^\n]*\n(([ \t]+\\[[^\n]*\n)*)" table "${dump}")
+string(REGEX MATCHALL "[^ \t\n]+\n" names "${CMAKE_MATCH_1}")
+string(REPLACE "\n" "" names "${names}")
+list(SORT names)
+set(wanted ${EXPORTS})
+list(SORT wanted)
+if(NOT names STREQUAL wanted)
+  message(FATAL_ERROR "${LIBRARY} exports [${names}], expected [${wanted}]")
+endif()

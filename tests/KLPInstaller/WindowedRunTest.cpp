@@ -1,0 +1,97 @@
+// The packed installer's windowed run as a process: the wizard opens from
+// the skin resource, runs the install and ends the process with code 0;
+// a skin package without the layout ends it with the kit's box and code 1.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "MessageBoxDriver.h"
+#include "TestPaths.h"
+
+namespace klp::test {
+namespace {
+
+class Process {
+ public:
+  explicit Process(const std::wstring& exe) {
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    std::wstring command = L"\"" + exe + L"\"";
+    if (CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &info_)) {
+      CloseHandle(info_.hThread);
+    }
+  }
+  ~Process() {
+    if (!info_.hProcess) return;
+    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info_.hProcess, 99);
+    CloseHandle(info_.hProcess);
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  DWORD Id() const { return info_.dwProcessId; }
+  // The exit code, or STILL_ACTIVE when it did not end in time.
+  DWORD Wait(DWORD ms) const {
+    if (!info_.hProcess || WaitForSingleObject(info_.hProcess, ms) != WAIT_OBJECT_0) return STILL_ACTIVE;
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return code;
+  }
+
+ private:
+  PROCESS_INFORMATION info_{};
+};
+
+HWND WaitForWizard(DWORD ms) {
+  for (DWORD waited = 0; waited < ms; waited += 50) {
+    if (HWND window = FindWindowW(L"CDlgInstall", nullptr)) return window;
+    Sleep(50);
+  }
+  return nullptr;
+}
+
+std::wstring PackedSetup(const wchar_t* name) { return BuildDir() + L"\\tests\\" + name; }
+
+TEST(WindowedRunTest, UpgradeRunInstallsByItselfAndEndsWithCodeZero) {
+  MessageBoxDriver boxes(Always(IDOK), [](DWORD) { return true; });
+  Process setup(PackedSetup(L"CorvoSetup-upgrade.exe"));
+  ASSERT_NE(setup.Id(), 0u);
+  EXPECT_NE(WaitForWizard(20000), nullptr) << "the wizard window of class CDlgInstall";
+  EXPECT_EQ(setup.Wait(60000), 0u);
+  EXPECT_TRUE(boxes.Seen().empty());
+  EXPECT_TRUE(Exists(L"C:\\CorvoUpgrade")) << "the install click's path check ran";
+}
+
+TEST(WindowedRunTest, ClosingTheWizardAfterTheQuestionEndsWithCodeZero) {
+  MessageBoxDriver boxes(Always(IDOK), [](DWORD) { return true; });
+  Process setup(PackedSetup(L"CorvoSetup-wizard.exe"));
+  HWND wizard = WaitForWizard(20000);
+  ASSERT_NE(wizard, nullptr);
+  // The window exists from its creation on; the title comes with its set-up.
+  wchar_t title[64] = L"";
+  for (int i = 0; i < 100 && !title[0]; ++i, Sleep(50)) GetWindowTextW(wizard, title, 64);
+  EXPECT_STREQ(title, L"青禾双核浏览器安装");
+  EXPECT_EQ(setup.Wait(500), static_cast<DWORD>(STILL_ACTIVE)) << "the wizard waits for the user";
+  // The close button's place in the layout: caption row 20..620 x 20..60,
+  // a 24-pixel button 8 pixels in from its right end.
+  const LPARAM at = MAKELPARAM(600, 40);
+  PostMessageW(wizard, WM_MOUSEMOVE, 0, at);
+  PostMessageW(wizard, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(wizard, WM_LBUTTONUP, 0, at);
+  EXPECT_EQ(setup.Wait(20000), 0u);
+  ASSERT_EQ(boxes.Seen().size(), 1u);
+  EXPECT_EQ(boxes.Seen()[0].text, L"您确定要退出安装程序？");
+  EXPECT_FALSE(Exists(L"C:\\CorvoWizard")) << "nothing was installed";
+}
+
+TEST(WindowedRunTest, SkinWithoutTheLayoutEndsWithTheKitsBoxAndCodeOne) {
+  MessageBoxDriver boxes(Always(IDOK), [](DWORD) { return true; });
+  Process setup(PackedSetup(L"CorvoSetup-noskin.exe"));
+  EXPECT_EQ(setup.Wait(30000), 1u);
+  ASSERT_EQ(boxes.Seen().size(), 1u);
+  EXPECT_EQ(boxes.Seen()[0].caption, L"Duilib");
+  EXPECT_EQ(boxes.Seen()[0].text, L"加载资源文件失败：Layout/Layout.xml");
+}
+
+}  // namespace
+}  // namespace klp::test

@@ -1,0 +1,156 @@
+// The installer's start-up, run as a user starts it: the diagnostic switch,
+// the loading of both scripts, the install events of a silent and a windowed
+// run, and the single-instance lock.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <future>
+
+#include "TestInstallers.h"
+#include "TestPaths.h"
+
+namespace klp::test {
+namespace {
+
+// Configuration chunk, install chunk, then the five events in order.
+const std::vector<std::wstring> kSilentRun =
+    Qv({L"config loaded", L"install loaded", L"KLPSE_BeforeInit", L"KLPSE_BeforeInstall", L"KLPSE_OnInstall",
+        L"KLPSE_BeforeComplete", L"KLPSE_AfterComplete"});
+
+TEST(StartUpTest, DebugModeSwitchShowsItsBoxBeforeTheScriptsRun) {
+  const struct {
+    const wchar_t* arguments;
+    bool box;
+  } cases[] = {
+      {L"", false},
+      {L"/DebugMode", true},
+      {L"/debugmode", false},          // names are case-sensitive
+      {L"/DebugMode x", true},         // with a value
+      {L"//DebugMode", true},          // empty tokens between slashes
+      {L"/DebugModeX", false},         // a longer name is another switch
+      {L"/silent /DebugMode \"a b\"", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "arguments: " << testing::PrintToString(std::wstring(c.arguments)));
+    const RunResult result = RunTestInstaller(L"silent", c.arguments);
+    ExpectEndedWithZero(result);
+    EXPECT_EQ(result.Texts(), kSilentRun);
+    if (!c.box) {
+      EXPECT_TRUE(result.boxes.empty());
+      continue;
+    }
+    EXPECT_EQ(result.boxes.size(), 1u);
+    if (result.boxes.empty()) continue;
+    const SeenBox& box = result.boxes[0];
+    EXPECT_EQ(box.caption, L"提醒");
+    EXPECT_EQ(box.text, L"调试模式");
+    EXPECT_EQ(box.buttons.size(), 1u);
+    EXPECT_TRUE(box.HasButton(IDOK));
+    EXPECT_EQ(box.linesBefore, 0u) << "the box came after the scripts started";
+  }
+}
+
+// The files that MoveFileEx(..., MOVEFILE_DELAY_UNTIL_REBOOT) queued for
+// deletion at the next restart, as NT paths.
+std::vector<std::wstring> PendingDeletions() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ, &key)) {
+    return {};
+  }
+  DWORD size = 0;
+  RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size);
+  std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
+  RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size);
+  RegCloseKey(key);
+  // Pairs of source and target; an empty target means deletion.
+  std::vector<std::wstring> deletions;
+  for (const wchar_t* source = data.c_str(); *source;) {
+    const wchar_t* target = source + wcslen(source) + 1;
+    if (!*target) deletions.push_back(source);
+    source = target + wcslen(target) + 1;
+  }
+  return deletions;
+}
+
+std::wstring LogPath(int appId) {
+  wchar_t temp[MAX_PATH] = L"";
+  GetTempPathW(MAX_PATH, temp);
+  return std::wstring(temp) + L"Install_" + std::to_wstring(appId) + L".log";
+}
+
+TEST(StartUpTest, SilentInstallAfterTheFirstEventDecidesWhetherTheOtherEventsRun) {
+  const struct {
+    const wchar_t* installer;
+    int appId;
+    std::vector<std::wstring> lines;
+  } cases[] = {
+      {L"silent", 9101, kSilentRun},
+      // Configured windowed; KLPSE_BeforeInit sets global_silent_install.
+      {L"silent_from_event", 9103, kSilentRun},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = ExpectRunWithoutBox(c.installer, c.lines);
+    // Scripts and events all run on the main thread.
+    for (const CapturedLine& line : result.lines) EXPECT_EQ(line.threadId, result.lines[0].threadId);
+    // The undated log path goes away at the next restart.
+    const std::vector<std::wstring> pending = PendingDeletions();
+    const std::wstring log = L"\\??\\" + LogPath(c.appId);
+    EXPECT_TRUE(std::find(pending.begin(), pending.end(), log) != pending.end())
+        << testing::PrintToString(log) << " is not in " << testing::PrintToString(pending);
+  }
+}
+
+bool MutexExists(const std::wstring& name) {
+  HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
+  if (!mutex) return false;
+  CloseHandle(mutex);
+  return true;
+}
+
+bool WaitForMutex(const std::wstring& name, DWORD timeoutMs) {
+  for (const ULONGLONG end = GetTickCount64() + timeoutMs; GetTickCount64() < end; Sleep(50)) {
+    if (MutexExists(name)) return true;
+  }
+  return false;
+}
+
+// The test installers lock_96 and lock_0 wait inside KLPSE_BeforeInit until
+// the file "gate" appears in their working directory.
+TEST(StartUpTest, TheRunningInstallerHoldsItsLockAndASecondOneEndsAfterLoadingItsScripts) {
+  const std::wstring kDefault = L"Global\\{A043B702-166A-4FB8-9733-E2BC4713F36F}";
+  const struct {
+    const wchar_t* installer;
+    std::wstring lock;
+    std::wstring notTheLock;
+  } cases[] = {
+      {L"lock_96", kDefault + L"96", kDefault},  // application id 96, no configured name
+      {L"lock_0", kDefault, kDefault + L"0"},    // application id 0, an empty name: the default alone
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "installer: " << testing::PrintToString(std::wstring(c.installer)));
+    TempDir folder;
+    auto first = std::async(std::launch::async, [&] { return RunTestInstaller(c.installer, L"", folder.path()); });
+    const bool held = WaitForMutex(c.lock, 20000);
+    const bool otherHeld = MutexExists(c.notTheLock);
+    const RunResult second = held ? RunTestInstaller(c.installer, L"", folder.path()) : RunResult{};
+    WriteFile(folder / L"gate", "");
+    const RunResult firstResult = first.get();
+
+    EXPECT_TRUE(held);
+    EXPECT_FALSE(otherHeld);
+    ExpectEndedWithZero(firstResult);
+    EXPECT_EQ(firstResult.Texts(),
+              Qv({L"config loaded", L"install loaded", L"KLPSE_BeforeInit", L"gate opened", L"KLPSE_BeforeInstall",
+                  L"KLPSE_OnInstall", L"KLPSE_BeforeComplete", L"KLPSE_AfterComplete"}));
+    ExpectEndedWithZero(second);
+    EXPECT_EQ(second.Texts(), Qv({L"config loaded", L"install loaded"}));
+    EXPECT_TRUE(second.boxes.empty());
+    EXPECT_FALSE(MutexExists(c.lock)) << "the lock outlived its installer";
+  }
+}
+
+}  // namespace
+}  // namespace klp::test

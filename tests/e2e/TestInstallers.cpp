@@ -1,0 +1,60 @@
+#include "TestInstallers.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "TestPaths.h"
+
+namespace klp::test {
+namespace {
+
+std::wstring InstallerCommandLine(const std::wstring& name, const std::wstring& arguments) {
+  std::wstring commandLine = L"\"" + BuildDir() + L"\\test-installers\\" + name + L".exe\"";
+  if (!arguments.empty()) commandLine += L" " + arguments;
+  return commandLine;
+}
+
+}  // namespace
+
+RunResult RunTestInstaller(const std::wstring& name, const std::wstring& arguments, const std::wstring& directory) {
+  RunOptions options;
+  options.answer = Always(IDOK);
+  options.directory = directory;
+  return RunProgram(InstallerCommandLine(name, arguments), options);
+}
+
+RunResult ExpectRunWithoutBox(const std::wstring& name, const std::vector<std::wstring>& lines) {
+  SCOPED_TRACE(testing::Message() << "installer: " << testing::PrintToString(name));
+  RunResult result = RunTestInstaller(name);
+  ExpectEndedWithZero(result);
+  EXPECT_EQ(result.Texts(), lines);
+  EXPECT_TRUE(result.boxes.empty());
+  return result;
+}
+
+std::vector<std::wstring> Qv(std::initializer_list<std::wstring> texts) {
+  std::vector<std::wstring> lines;
+  for (const std::wstring& text : texts) lines.push_back(L"qv " + text);
+  return lines;
+}
+
+int SourceLineOf(const std::wstring& path, const std::string& text) {
+  std::istringstream source(ReadFile(SourceDir() + L"\\" + path));
+  std::string line;
+  for (int number = 1; std::getline(source, line); ++number) {
+    if (line.find(text) != std::string::npos) return number;
+  }
+  return 0;
+}
+
+void ExpectEndedWithZero(const RunResult& result) {
+  ASSERT_TRUE(result.started) << "CreateProcess error " << result.startError;
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_TRUE(result.crashes.empty());
+  EXPECT_EQ(result.exitCode, 0u);
+}
+
+}  // namespace klp::test

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "StandIn.h"
+
+namespace klp::test {
+namespace {
+
+void ListFiles(const std::wstring& root, const std::wstring& relative, std::set<std::wstring>& files) {
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW((root + relative + L"*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    std::wstring name = entry.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      ListFiles(root, relative + name + L"\\", files);
+    else
+      files.insert(relative + name);
+  } while (FindNextFileW(find, &entry));
+  FindClose(find);
+}
+
+// The folder is packed as it is: nothing of the build may stray into it.
+TEST(PayloadLayoutTest, HoldsExactlyTheShippedFiles) {
+  std::set<std::wstring> files;
+  ListFiles(PayloadDir() + L"\\", L"", files);
+  const std::wstring v = L"" STANDIN_VERSION "\\";
+  const std::set<std::wstring> expected = {
+      L"CorvoLauncher.exe",
+      L"Corvo.exe",
+      L"CorvoSvr.exe",
+      L"corvo_proxy.exe",
+      L"CorvoLiveup.exe",
+      L"Uninstall.exe",
+      L"func_helper.dll",
+      L"ShellExt\\ShellExtCmd.exe",
+      v + L"substat.dll",
+      v + L"tools.exe",
+      v + L"CadEditorX\\CADEditorLib.ocx",
+      v + L"CadEditorX\\Hints\\Hints_en.txt",
+      v + L"CadEditorX\\Hints\\Hints_zh.txt",
+      v + L"CadEditorX\\lng\\Chinese.lng",
+      v + L"CadEditorX\\lng\\English.lng",
+  };
+  EXPECT_TRUE(files == expected);
+  for (const std::wstring& file : files) {
+    if (!expected.count(file)) ADD_FAILURE() << "unexpected " << Utf8(file);
+  }
+  for (const std::wstring& file : expected) {
+    if (!files.count(file)) ADD_FAILURE() << "missing " << Utf8(file);
+  }
+}
+
+}  // namespace
+}  // namespace klp::test
