@@ -196,39 +196,38 @@ local function module_path()
   return Lua_GetModuleFileName()
 end
 
-local function lower_title()
-  return string.lower(path_file_title(module_path()))
+-- The mark functions read the installer's own title unless given one.
+local function has_mark(mark, title)
+  title = string.lower(title or path_file_title(module_path()))
+  return string.find(title, mark, 1, true) ~= nil
 end
 
-local function has_mark(mark)
-  return string.find(lower_title(), mark, 1, true) ~= nil
+function AnalyzeCustomParam(title)
+  if has_mark("@ico", title) then global_old_icon = true end
 end
 
-function AnalyzeCustomParam()
-  if has_mark("@ico") then global_old_icon = true end
-end
-
-function analy_filename_with_silent_param()
-  if has_mark("@st") then
+function analy_filename_with_silent_param(title)
+  if has_mark("@st", title) then
     global_silent_install = true
     global_silent_run = true
   end
-  if has_mark("@stt") then
+  if has_mark("@stt", title) then
     global_silent_install = true
     global_silent_run = false
   end
 end
 
-function analy_filename_with_shortcut_param()
-  local pairs_ = {
-    { "@dto", "@dtc", "global_create_desktopshortcut" },
-    { "@smo", "@smc", "global_create_startmenushortcut" },
-    { "@qlo", "@qlc", "global_create_quicklaunch" },
-    { "@dfo", "@dfc", "global_setdefaultbrowser" },
-  }
-  for _, p in ipairs(pairs_) do
-    if has_mark(p[1]) then _G[p[3]] = true end
-    if has_mark(p[2]) then _G[p[3]] = false end
+local SHORTCUT_MARKS = {
+  { "@dto", "@dtc", "global_create_desktopshortcut" },
+  { "@smo", "@smc", "global_create_startmenushortcut" },
+  { "@qlo", "@qlc", "global_create_quicklaunch" },
+  { "@dfo", "@dfc", "global_setdefaultbrowser" },
+}
+
+function analy_filename_with_shortcut_param(title)
+  for _, p in ipairs(SHORTCUT_MARKS) do
+    if has_mark(p[1], title) then _G[p[3]] = true end
+    if has_mark(p[2], title) then _G[p[3]] = false end
   end
 end
 
@@ -274,8 +273,9 @@ local function is_any(arg, words)
   return false
 end
 
-function InitCommandLineArgv_new()
-  local argv = Lua_GetCommandLineArgv() or {}
+-- The installer's own arguments unless given a list.
+function InitCommandLineArgv_new(argv)
+  argv = argv or Lua_GetCommandLineArgv() or {}
   for _, arg in ipairs(argv) do
     if is_any(arg, { "/silent", "-silent", "/s" }) then
       global_silent_install = true

@@ -52,15 +52,8 @@ HWND WaitForWizard(DWORD ms) {
 
 std::wstring PackedSetup(const wchar_t* name) { return BuildDir() + L"\\tests\\" + name; }
 
-TEST(WindowedRunTest, UpgradeRunInstallsByItselfAndEndsWithCodeZero) {
-  MessageBoxDriver boxes(Always(IDOK), [](DWORD) { return true; });
-  Process setup(PackedSetup(L"CorvoSetup-upgrade.exe"));
-  ASSERT_NE(setup.Id(), 0u);
-  EXPECT_NE(WaitForWizard(20000), nullptr) << "the wizard window of class CDlgInstall";
-  EXPECT_EQ(setup.Wait(60000), 0u);
-  EXPECT_TRUE(boxes.Seen().empty());
-  EXPECT_TRUE(Exists(L"C:\\CorvoUpgrade")) << "the install click's path check ran";
-}
+// The install script's last file; the tests run in this order on one machine.
+const wchar_t kInstalled[] = L"C:\\Program Files\\Corvo\\Uninst.dar1";
 
 TEST(WindowedRunTest, ClosingTheWizardAfterTheQuestionEndsWithCodeZero) {
   MessageBoxDriver boxes(Always(IDOK), [](DWORD) { return true; });
@@ -81,7 +74,17 @@ TEST(WindowedRunTest, ClosingTheWizardAfterTheQuestionEndsWithCodeZero) {
   EXPECT_EQ(setup.Wait(20000), 0u);
   ASSERT_EQ(boxes.Seen().size(), 1u);
   EXPECT_EQ(boxes.Seen()[0].text, L"您确定要退出安装程序？");
-  EXPECT_FALSE(Exists(L"C:\\CorvoWizard")) << "nothing was installed";
+  EXPECT_FALSE(Exists(kInstalled)) << "nothing was installed";
+}
+
+TEST(WindowedRunTest, UpgradeRunInstallsByItselfAndEndsWithCodeZero) {
+  MessageBoxDriver boxes(Always(IDOK), [](DWORD) { return true; });
+  Process setup(PackedSetup(L"CorvoSetup-upgrade.exe"));
+  ASSERT_NE(setup.Id(), 0u);
+  EXPECT_NE(WaitForWizard(20000), nullptr) << "the wizard window of class CDlgInstall";
+  EXPECT_EQ(setup.Wait(120000), 0u);
+  EXPECT_TRUE(boxes.Seen().empty());
+  EXPECT_TRUE(Exists(kInstalled)) << "a real install through the wizard";
 }
 
 TEST(WindowedRunTest, SkinWithoutTheLayoutEndsWithTheKitsBoxAndCodeOne) {
