@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FileTree.h"
+#include "InstallRun.h"
 #include "ProcessRun.h"
 #include "StandIn.h"
 #include "TestInstallers.h"
@@ -23,123 +24,19 @@
 namespace klp::test {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-const std::wstring kProduct = L"\u9752\u79be\u53cc\u6838\u6d4f\u89c8\u5668";  // 青禾双核浏览器
-const std::wstring kProductKey = L"SOFTWARE\\Corvo";
-const std::wstring kUninstallKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvo";
 const std::wstring kInstallDir = L"C:\\Program Files\\Corvo";
-const wchar_t kNetshLog[] = L"C:\\klp-netsh.log";
-const wchar_t kExplorerLog[] = L"C:\\klp-explorer.log";
-
-std::wstring Installer(const wchar_t* name) { return BuildDir() + L"\\test-installers\\" + name + L".exe"; }
-
-std::wstring Folder(int csidl) {
-  wchar_t path[MAX_PATH] = L"";
-  SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
-  return path;
-}
-
-std::wstring Today() {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  wchar_t text[16];
-  swprintf(text, 16, L"%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
-  return text;
-}
-
-// A registry value as "TYPE:data" (binary data as hex pairs), or "-" when
-// it is missing.
-std::wstring Value(HKEY hive, const std::wstring& key, const std::wstring& name) {
-  BYTE data[2048];
-  DWORD size = sizeof data, type = 0;
-  if (RegGetValueW(hive, key.c_str(), name.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type, data, &size) != ERROR_SUCCESS)
-    return L"-";
-  switch (type) {
-    case REG_SZ:
-      return L"REG_SZ:" + std::wstring(reinterpret_cast<wchar_t*>(data));
-    case REG_DWORD:
-      return L"REG_DWORD:" + std::to_wstring(*reinterpret_cast<DWORD*>(data));
-    case REG_MULTI_SZ: {
-      std::wstring joined = L"REG_MULTI_SZ:";
-      const wchar_t* text = reinterpret_cast<wchar_t*>(data);
-      for (size_t i = 0; i + 1 < size / sizeof(wchar_t); i += wcslen(text + i) + 1) joined += text + i + std::wstring(L"|");
-      return joined;
-    }
-    case REG_BINARY: {
-      std::wstring hex = L"REG_BINARY:";
-      for (DWORD i = 0; i < size; ++i) {
-        wchar_t pair[4];
-        swprintf(pair, 4, L"%02x", data[i]);
-        hex += pair;
-      }
-      return hex;
-    }
-    default:
-      return L"type " + std::to_wstring(type);
-  }
-}
-
-void SetValue(HKEY hive, const std::wstring& key, const std::wstring& name, const std::wstring& text) {
-  ASSERT_EQ(RegSetKeyValueW(hive, key.c_str(), name.c_str(), REG_SZ, text.c_str(),
-                            static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
-            ERROR_SUCCESS);
-}
-
-std::string Resource(const std::wstring& file, const wchar_t* type, const wchar_t* name) {
-  UniqueModule module(LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
-  HRSRC found = module ? FindResourceW(module.get(), name, type) : nullptr;
-  if (!found) return {};
-  const char* data = static_cast<const char*>(LockResource(LoadResource(module.get(), found)));
-  return std::string(data, SizeofResource(module.get(), found));
-}
-
-Lines LinesOf(const Lines& lines, const std::string& prefix) {
-  Lines found;
-  for (const std::string& line : lines) {
-    if (line.rfind(prefix, 0) == 0) found.push_back(line);
-  }
-  return found;
-}
-
-// Programs started without waiting record a little later.
-Lines WaitForLines(const StandInLog& log, const std::string& prefix) {
-  for (int i = 0; i < 100; ++i) {
-    Lines found = LinesOf(log.Lines(), prefix);
-    if (!found.empty()) return found;
-    Sleep(100);
-  }
-  return {};
-}
-
-bool HasLine(const std::vector<std::wstring>& lines, const std::wstring& text) {
-  return std::find(lines.begin(), lines.end(), L"qv " + text) != lines.end();
-}
 
 // The installs share the machine; each test starts from what the earlier
 // ones left, in the order written here.
 class SilentInstallTest : public testing::Test {
  protected:
-  // Runs a copy of the test installer NAME saved as `fileName` (the name
-  // steers the install), answering boxes with `answer`.
   RunResult Install(const wchar_t* name, const std::wstring& fileName = L"CorvoSetup.exe",
                     const std::wstring& arguments = L"", MessageBoxAnswer answer = Always(IDOK)) {
-    const std::wstring copy = downloads_ / fileName;
-    CopyFileW(Installer(name).c_str(), copy.c_str(), FALSE);
-    std::wstring commandLine = L"\"" + copy + L"\"";
-    if (!arguments.empty()) commandLine += L" " + arguments;
-    RunOptions options;
-    options.answer = std::move(answer);
-    options.timeoutMs = 120000;
-    RunResult result = RunProgram(commandLine, options);
-    ExpectEndedWithZero(result);
-    return result;
+    return RunInstallerCopy(name, downloads_ / fileName, arguments, std::move(answer));
   }
 
   std::string Program(const std::wstring& relative, const std::wstring& arguments) const {
-    const std::wstring path = kInstallDir + L"\\" + relative;
-    return WideToUtf8(path.substr(path.rfind(L'\\') + 1)) + " main(" + WideToUtf8(arguments) + ") cwd=" +
-           Quoted(path.substr(0, path.rfind(L'\\')));
+    return ProgramCall(kInstallDir, relative, arguments);
   }
 
   StandInLog log_;
