@@ -13,6 +13,7 @@
 #include "StandIn.h"
 #include "TestPaths.h"
 #include "TextConvert.h"
+#include "WinHandles.h"
 
 namespace klp::test {
 namespace {
@@ -95,6 +96,32 @@ TEST_F(InstallVariantsTest, CoveringInstallOverwritesTheChannels) {
   EXPECT_TRUE(Exists(DesktopLink()));
   // The report carries the channel stored before this install.
   EXPECT_EQ(LinesOf(log_.Lines(), "substat.dll stat_unionid"), Lines{"substat.dll stat_unionid(1731) -> 0"});
+}
+
+TEST_F(InstallVariantsTest, FileInUseOnAnotherDriveThanTempIsMovedBesideTheInstallFolder) {
+  const std::wstring folder = L"C:\\Corvo Drive";
+  Install(L"install_without_helper", L"CorvoSetup.exe", folder);
+  // The temp folder on Z:, the install on C:: a file moved aside must stay
+  // on C:, so it goes to a folder beside the install folder.
+  const std::wstring temp = BuildDir() + L"\\install-variants-temp";
+  CreateDirectoryW(temp.c_str(), nullptr);
+  ScopedEnv tmp(L"TMP", temp.c_str());
+  ScopedEnv tempEnv(L"TEMP", temp.c_str());
+  const std::wstring held = folder + L"\\corvo_proxy.exe";
+  UniqueFileHandle handle(CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(handle);
+  const RunResult result = Install(L"install_without_helper", L"CorvoSetup.exe", folder);
+  EXPECT_TRUE(HasLine(result.Texts(), L"Lua_UnCompress7z failed " + held));
+  EXPECT_EQ(ReadFile(held), ReadFile(PayloadDir() + L"\\corvo_proxy.exe"));
+  // The moved file is still held here, so the folder outlives the install
+  // and is marked for removal at the next restart.
+  const std::wstring pending =
+      Value(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", L"PendingFileRenameOperations");
+  EXPECT_NE(pending.find(L"\\??\\C:\\del_reboot|"), std::wstring::npos) << WideToUtf8(pending);
+  WIN32_FIND_DATAW found;
+  UniqueFindHandle find(FindFirstFileW((temp + L"\\JsZ*").c_str(), &found));
+  EXPECT_FALSE(find) << "nothing moved to the temp folder";
 }
 
 }  // namespace
