@@ -50,6 +50,10 @@ bool IsNumber(lua_State* L, int index) { return lua_isnumber(L, index) != 0; }
 
 bool IsGiven(lua_State* L, int index) { return !lua_isnoneornil(L, index); }
 
+bool IsBoolean(lua_State* L, int index) { return lua_isboolean(L, index); }
+
+int Count(lua_State* L) { return lua_gettop(L); }
+
 ScriptFunctionRef Function(lua_State* L, int index) {
   if (lua_type(L, index) != LUA_TFUNCTION) return {};
   lua_pushvalue(L, index);

@@ -29,6 +29,10 @@ uint32_t Unsigned(lua_State* L, int index);
 bool IsNumber(lua_State* L, int index);
 // True when the argument is present and not nil.
 bool IsGiven(lua_State* L, int index);
+// True when the argument is a boolean (not merely something Lua counts as true).
+bool IsBoolean(lua_State* L, int index);
+// How many arguments the script passed, trailing nils included.
+int Count(lua_State* L);
 // A function argument held for the native call (none if it is no function).
 // The value is removed from the stack, as luaL_ref does.
 ScriptFunctionRef Function(lua_State* L, int index);

@@ -14,6 +14,9 @@ struct Entry {
 
 // The order of publication is part of the contract with the scripts.
 constexpr Entry kFunctions[] = {
+    {"Lua_UnCompress7z", Lua_UnCompress7z},                                  // 1
+    {"Lua_RegSvr32", Lua_RegSvr32},                                          // 2
+    {"Lua_RegistDll", Lua_RegistDll},                                        // 3
     {"Lua_RegQuery", Lua_RegQuery},                                          // 4
     {"Lua_RegAdd", Lua_RegAdd},                                              // 5
     {"Lua_RegDel", Lua_RegDel},                                              // 6
@@ -29,6 +32,7 @@ constexpr Entry kFunctions[] = {
     {"Lua_TaskKill", Lua_TaskKill},                                          // 16
     {"Lua_SCM", Lua_SCM},                                                    // 17
     {"Lua_RegVarByCSIDL", Lua_RegVarByCSIDL},                                // 18
+    {"Lua_ExtractResource", Lua_ExtractResource},                            // 19
     {"Lua_GetOSVersion", Lua_GetOSVersion},                                  // 20
     {"Lua_Logout", Lua_Logout},                                              // 21
     {"Lua_MsgBox", Lua_MsgBox},                                              // 22

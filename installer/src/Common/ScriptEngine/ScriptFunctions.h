@@ -43,6 +43,14 @@ int Lua_MsgBox(lua_State* L);
 int Lua_ShellExec(lua_State* L);
 int Lua_RunAsCurrentUserLevel(lua_State* L);
 
+// LuaExtractFunctions.cpp
+int Lua_UnCompress7z(lua_State* L);
+int Lua_ExtractResource(lua_State* L);
+
+// LuaRegisterFunctions.cpp
+int Lua_RegSvr32(lua_State* L);
+int Lua_RegistDll(lua_State* L);
+
 // LuaProcessFunctions.cpp
 int Lua_TaskKill(lua_State* L);
 int Lua_SCM(lua_State* L);

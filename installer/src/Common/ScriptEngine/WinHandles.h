@@ -30,6 +30,9 @@ class UniqueResource {
     if (Traits::IsValid(value_)) Traits::Close(value_);
     value_ = value;
   }
+  // Closes now and says whether the system accepted it: closing a file can
+  // fail when a write is still pending. For traits whose Close tells.
+  bool close() { return Traits::IsValid(value_) && Traits::Close(release()); }
   // For APIs that return the handle through an out parameter.
   T* receive() {
     reset();
@@ -43,7 +46,7 @@ class UniqueResource {
 struct HandleTraits {  // handles where null means none (processes, tokens, mutexes)
   static HANDLE Invalid() { return nullptr; }
   static bool IsValid(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
-  static void Close(HANDLE h) { CloseHandle(h); }
+  static bool Close(HANDLE h) { return CloseHandle(h) != FALSE; }
 };
 struct FileHandleTraits : HandleTraits {  // CreateFile, snapshots: INVALID_HANDLE_VALUE means none
   static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
@@ -68,6 +71,11 @@ struct ServiceHandleTraits {
   static bool IsValid(SC_HANDLE h) { return h != nullptr; }
   static void Close(SC_HANDLE h) { CloseServiceHandle(h); }
 };
+struct LoadedResourceTraits {  // LoadResource: a no-op to free on Win32, kept paired all the same
+  static HGLOBAL Invalid() { return nullptr; }
+  static bool IsValid(HGLOBAL h) { return h != nullptr; }
+  static void Close(HGLOBAL h) { FreeResource(h); }
+};
 struct LocalMemoryTraits {
   static HLOCAL Invalid() { return nullptr; }
   static bool IsValid(HLOCAL h) { return h != nullptr; }
@@ -81,6 +89,7 @@ using UniqueRegKey = UniqueResource<HKEY, RegKeyTraits>;
 using UniqueModule = UniqueResource<HMODULE, ModuleTraits>;
 using UniqueServiceHandle = UniqueResource<SC_HANDLE, ServiceHandleTraits>;
 using UniqueLocalMemory = UniqueResource<HLOCAL, LocalMemoryTraits>;
+using UniqueLoadedResource = UniqueResource<HGLOBAL, LoadedResourceTraits>;
 
 // A COM interface pointer that releases what it holds.
 template <typename T>
@@ -108,18 +117,22 @@ class ComPtr {
   T* ptr_ = nullptr;
 };
 
-// COM initialised for the lifetime of the object (CoInitialize / OleInitialize).
-class ScopedCoInitialize {
+// COM initialised for the lifetime of the object (CoInitialize / OleInitialize),
+// undone only when it was done.
+template <HRESULT(WINAPI* Initialize)(LPVOID), void(WINAPI* Uninitialize)()>
+class ScopedComInitialization {
  public:
-  ScopedCoInitialize() : hr_(CoInitialize(nullptr)) {}
-  ~ScopedCoInitialize() {
-    if (SUCCEEDED(hr_)) CoUninitialize();
+  ScopedComInitialization() : hr_(Initialize(nullptr)) {}
+  ~ScopedComInitialization() {
+    if (SUCCEEDED(hr_)) Uninitialize();
   }
-  ScopedCoInitialize(const ScopedCoInitialize&) = delete;
-  ScopedCoInitialize& operator=(const ScopedCoInitialize&) = delete;
+  ScopedComInitialization(const ScopedComInitialization&) = delete;
+  ScopedComInitialization& operator=(const ScopedComInitialization&) = delete;
 
  private:
   HRESULT hr_;
 };
+using ScopedCoInitialize = ScopedComInitialization<CoInitialize, CoUninitialize>;
+using ScopedOleInitialize = ScopedComInitialization<OleInitialize, OleUninitialize>;
 
 }  // namespace klp

@@ -26,7 +26,7 @@ class CFontTable {
  public:
   void Add(int id, const FontSpec& spec, bool isDefault);
   void Clear();
-  // The spec of `id`, the default font's for an unknown id (-1 included),
+  // The font description of `id`, the default font's for an unknown id (-1 included),
   // or a built-in 12-unit font when the table is empty.
   const FontSpec& Spec(int id) const;
   bool Has(int id) const { return fonts_.count(id) != 0; }

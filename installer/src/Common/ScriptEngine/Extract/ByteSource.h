@@ -1,6 +1,7 @@
 // Where the archive bytes come from: any seekable block of bytes. The
-// installer reads its payload straight from the loaded resource through
-// MemoryByteSource; other sources (a file) implement the same interface.
+// installer reads its payload straight from the loaded resource (all but the
+// few head bytes it unscrambles); other sources (a file) implement the same
+// interface.
 #pragma once
 
 #include <cstddef>
@@ -19,9 +20,12 @@ class ByteSource {
   // Returns kOk or kErrorRead.
   virtual int ReadAt(uint64_t offset, void* buffer, size_t size, size_t* read) = 0;
 
-  // The whole source as one block in memory, or nullptr. When present the
-  // decoder reads packed data in place instead of copying it to a buffer.
-  virtual const uint8_t* Data() const { return nullptr; }
+  // The bytes from `offset` to the end of the source as one block in
+  // memory, or nullptr. When present the decoder reads packed data in place
+  // instead of copying it to a buffer. Asked per range, so a source whose
+  // first bytes live elsewhere (the installer's unscrambled payload head)
+  // still serves the rest in place.
+  virtual const uint8_t* DataAt(uint64_t /*offset*/) const { return nullptr; }
 };
 
 // A view of bytes somebody else owns; nothing is copied, so the block must
@@ -33,7 +37,7 @@ class MemoryByteSource final : public ByteSource {
 
   uint64_t Size() const override { return size_; }
   int ReadAt(uint64_t offset, void* buffer, size_t size, size_t* read) override;
-  const uint8_t* Data() const override { return data_; }
+  const uint8_t* DataAt(uint64_t offset) const override { return offset <= size_ ? data_ + offset : nullptr; }
 
  private:
   const uint8_t* data_;

@@ -12,11 +12,11 @@ PackedStage::PackedStage(ByteSource& source, uint64_t offset, uint64_t size)
 int PackedStage::Look(const uint8_t** data, size_t* size) {
   if (viewSize_ == 0 && left_ != 0) {
     size_t got = 0;
-    if (const uint8_t* whole = source_.Data()) {
+    if (const uint8_t* inPlace = source_.DataAt(next_)) {
       const uint64_t total = source_.Size();
       const uint64_t available = next_ < total ? total - next_ : 0;
       got = static_cast<size_t>(std::min<uint64_t>({left_, available, SIZE_MAX}));
-      view_ = whole + next_;
+      view_ = inPlace;
     } else {
       if (!buffer_) buffer_.reset(new uint8_t[kBufferSize]);
       const size_t want = static_cast<size_t>(std::min<uint64_t>(left_, kBufferSize));

@@ -1,0 +1,27 @@
+// An archive on disk as the extraction core's byte source. The file is
+// opened for reading with others allowed to read too, so an archive that
+// another program is reading can still be unpacked.
+#pragma once
+
+#include <string>
+
+#include "ByteSource.h"
+#include "WinHandles.h"
+
+namespace klp {
+
+class FileByteSource final : public extract::ByteSource {
+ public:
+  // GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING; check IsOpen().
+  explicit FileByteSource(const std::wstring& path);
+
+  bool IsOpen() const { return static_cast<bool>(file_); }
+  uint64_t Size() const override { return size_; }
+  int ReadAt(uint64_t offset, void* buffer, size_t size, size_t* read) override;
+
+ private:
+  UniqueFileHandle file_;
+  uint64_t size_ = 0;
+};
+
+}  // namespace klp

@@ -1,0 +1,141 @@
+// Lua_ExtractResource on this program's own resources (ExtractResources.rc.in):
+// the packer's scrambled payload as "_7Z" APP.7Z and 7, and a plain sample as
+// "LUA" SAMPLE.BIN. Also the payload read as an archive without writing the
+// loaded resource.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DebugOutputRecorder.h"
+#include "ExtractFixtures.h"
+#include "FileTree.h"
+#include "PayloadScramble.h"
+#include "ScriptCall.h"
+#include "TestPaths.h"
+
+namespace klp::test {
+namespace {
+
+using Lines = std::vector<std::wstring>;
+
+std::string Scrambled() { return ReadFile(ExtractFixture(L"resources\\payload.scrambled")); }
+std::string Unscrambled() { return ReadFile(FixtureArchive(L"Payload")); }
+
+// The payload resource as this process has it loaded.
+std::string LoadedPayload() {
+  HMODULE self = GetModuleHandleW(nullptr);
+  HRSRC found = FindResourceW(self, L"APP.7Z", L"_7Z");
+  if (!found) return {};
+  const char* data = static_cast<const char*>(LockResource(LoadResource(self, found)));
+  return std::string(data, SizeofResource(self, found));
+}
+
+class ExtractResourceTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  DebugOutputRecorder recorder;
+};
+
+TEST_F(ExtractResourceTest, WritesTheResourceOnlyThePayloadTypeUnscrambled) {
+  const struct {
+    const char* type;
+    const char* name;
+    std::string expected;
+  } cases[] = {
+      {"'_7Z'", "'APP.7Z'", Unscrambled()},
+      {"'_7Z'", "'app.7z'", Unscrambled()},
+      {"'_7Z'", "7", Unscrambled()},
+      {"'_7Z'", "'7'", Unscrambled()},
+      // The system finds the type without regard to case; the unscrambling
+      // goes by the exact text.
+      {"'_7z'", "'APP.7Z'", Scrambled()},
+      {"'LUA'", "'SAMPLE.BIN'", ReadFile(ExtractFixture(L"resources\\sample.bin"))},
+  };
+  ASSERT_EQ(Unscrambled().substr(0, 6), std::string("7z\xBC\xAF\x27\x1C", 6));
+  ASSERT_NE(Scrambled().substr(0, 6), Unscrambled().substr(0, 6));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + ", " + c.name);
+    const std::wstring file = dir / L"out.bin";
+    EXPECT_TRUE(RunForBoolean(std::string("return Lua_ExtractResource(") + c.type + ", " + c.name + ", file)",
+                              {{"file", file}}));
+    EXPECT_TRUE(ReadFile(file) == c.expected);
+    EXPECT_TRUE(recorder.Lines().empty());
+  }
+}
+
+TEST_F(ExtractResourceTest, FailuresWriteNothing) {
+  const std::wstring file = dir / L"out.bin";
+  const std::wstring inMissingFolder = dir / L"missing\\out.bin";
+  const struct {
+    const char* call;
+    std::wstring line;
+  } cases[] = {
+      {"Lua_ExtractResource('_7Z', 'NONE', file)", unpack::NotLoaded(L"Lua_ExtractResource")},
+      {"Lua_ExtractResource('LUA', 'APP.7Z', file)", unpack::NotLoaded(L"Lua_ExtractResource")},
+      {"Lua_ExtractResource('_7Z', 8, file)", unpack::NotLoaded(L"Lua_ExtractResource")},
+      // Folders on the way are not created.
+      {"Lua_ExtractResource('_7Z', 'APP.7Z', in_missing_folder)",
+       L"qv Fun:Lua_ExtractResource ,CreateFileW " + inMissingFolder + L" failed!\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.call);
+    recorder.Clear();
+    EXPECT_FALSE(RunForBoolean(std::string("return ") + c.call, {{"file", file}, {"in_missing_folder", inMissingFolder}}));
+    EXPECT_EQ(recorder.Lines(), Lines{c.line});
+    EXPECT_TRUE(ReadTree(dir.path()).empty());
+  }
+}
+
+// The scramble is undone in a copy: after the payload was written out and
+// unpacked, the loaded resource still holds the stored bytes and unpacks again.
+TEST_F(ExtractResourceTest, PayloadResourceIsNeverWritten) {
+  const std::string stored = LoadedPayload();
+  ASSERT_TRUE(stored == Scrambled());
+  for (int use = 0; use < 2; ++use) {
+    SCOPED_TRACE(use);
+    TempDir unpacked;
+    EXPECT_TRUE(RunForBoolean("return Lua_ExtractResource('_7Z', 'APP.7Z', file)", {{"file", dir / L"App.7z"}}));
+    EXPECT_TRUE(RunForBoolean("return Lua_UnCompress7z('APP.7Z', destination)", {{"destination", unpacked.path()}}));
+    ExpectSameTree(unpacked.path(), OracleTree(L"Payload"), true);
+    EXPECT_TRUE(ReadFile(dir / L"App.7z") == Unscrambled());
+    EXPECT_TRUE(LoadedPayload() == stored);
+  }
+}
+
+// Reads of the unscrambled payload at and around the end of the private head
+// give the archive's own bytes; past the head they come from the image itself.
+TEST(UnscrambledPayloadTest, ReadsTheArchiveAcrossTheHead) {
+  const std::string stored = Scrambled();
+  const std::string archive = Unscrambled();
+  ASSERT_EQ(stored.size(), archive.size());
+  UnscrambledPayload payload(stored.data(), stored.size());
+  ASSERT_EQ(payload.Size(), archive.size());
+  const size_t end = archive.size();
+  const struct {
+    size_t offset;
+    size_t size;
+  } reads[] = {{0, 6}, {0, 1}, {2, 3}, {5, 1}, {5, 2}, {3, 100}, {6, 10}, {0, end}, {end - 3, 10}, {end, 4}, {end + 9, 4}};
+  for (const auto& r : reads) {
+    SCOPED_TRACE(testing::Message() << "offset " << r.offset << " size " << r.size);
+    std::string buffer(r.size, '\xCC');
+    size_t read = 99;
+    EXPECT_EQ(payload.ReadAt(r.offset, buffer.data(), r.size, &read), 0);
+    const std::string expected = r.offset < end ? archive.substr(r.offset, r.size) : std::string();
+    EXPECT_EQ(read, expected.size());
+    EXPECT_TRUE(buffer.substr(0, read) == expected);
+
+    // In place only where the image already holds the archive's bytes.
+    const uint8_t* inPlace = payload.DataAt(r.offset);
+    if (r.offset < UnscrambledPayload::kHeadSize || r.offset > end) {
+      EXPECT_EQ(inPlace, nullptr);
+    } else {
+      EXPECT_EQ(reinterpret_cast<const char*>(inPlace), stored.data() + r.offset);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace klp::test
