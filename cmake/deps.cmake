@@ -97,3 +97,10 @@ if(CMAKE_CROSSCOMPILING)
   target_compile_definitions(pugixml PUBLIC PUGIXML_WCHAR_MODE)
   target_compile_options(pugixml PRIVATE -w)
 endif()
+
+# --- jsoncpp, mbedTLS and libcurl (the offer information download) -----------
+if(CMAKE_CROSSCOMPILING)
+  include(${CMAKE_CURRENT_LIST_DIR}/jsoncpp.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/mbedtls.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/curl.cmake)
+endif()
