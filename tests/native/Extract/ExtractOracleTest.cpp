@@ -40,7 +40,7 @@ const Variant kVariants[] = {
     // The coder layout the installer packer uses for its payload.
     {"InstallerPayload",
      {"-m0=BCJ2", "-m1=LZMA2:d=64m", "-m2=LZMA:d=1m", "-m3=LZMA:d=1m", "-mb0s0:1", "-mb0s1:2", "-mb0s2:3",
-      "-ms=32m", "-mmt=2", "-mtc=off", "-mta=off"}},
+      "-mmt=2", "-mtc=off", "-mta=off"}},
     // The other branch filters, at a quick level: the filter is what counts.
     {"Arm", {"-mf=ARM", "-mx=1"}},
     {"Armt", {"-mf=ARMT", "-mx=1"}},
