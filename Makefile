@@ -1,11 +1,12 @@
 # Two commands take a fresh Debian 12 machine to a tested installer:
 #   make demo   set up, build, install under Wine in a throw-away prefix
 #   make test   set up, build, run every test
+#   make bench  set up, build the x86_64 tree, run the installer benchmarks (not part of test)
 BUILD := build
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release
 ARCHES := i686 x86_64
 
-.PHONY: all setup deps build installers test demo clean
+.PHONY: all setup deps build installers test demo bench clean
 all: build
 
 setup:
@@ -32,6 +33,14 @@ test: build
 
 demo: build
 	tools/demo
+
+# The benchmarks need NSIS beside the base packages, and only this
+# machine's runnable tree.
+bench: deps $(BUILD)/host/build.ninja $(BUILD)/x86_64/build.ninja
+	@tools/setup nsis
+	ninja -C $(BUILD)/host
+	ninja -C $(BUILD)/x86_64
+	bench/installer-bench
 
 clean:
 	rm -rf $(BUILD)/host $(BUILD)/i686 $(BUILD)/x86_64 $(BUILD)/out $(BUILD)/wine

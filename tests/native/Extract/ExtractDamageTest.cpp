@@ -139,6 +139,44 @@ TEST_F(ExtractDamage, InconsistentArchivesGiveTheSdkStatus) {
   }
 }
 
+// Blocks decoded ahead on workers, or one after the other on the caller's
+// thread: the caller sees the same calls with the same bytes in the same
+// order and the same status, also when a later block is damaged, when a
+// file in an earlier one cannot be created and is skipped, or when one
+// stops the extraction.
+TEST_F(ExtractDamage, DecodingAheadChangesNothingTheCallerSees) {
+  const Bytes good = Make("blocks", {"-ms=1f", "-m0=LZMA"});
+  struct Seen {
+    int status;
+    std::vector<std::string> log;
+    std::map<std::string, Bytes> files;
+  };
+  auto run = [](const Bytes& archive, unsigned threads, int choice) {
+    MemoryByteSource source(archive.data(), archive.size());
+    RecordingFileSystem fs;
+    fs.createErrors["D\\sub\\b.exe"] = {5};
+    ExtractOptions options;
+    options.decodeThreads = threads;
+    options.onError = [&](const std::u16string&, uint32_t) { return choice; };
+    Seen seen{ExtractArchive(source, u"D", fs, options), fs.log, fs.files};
+    return seen;
+  };
+  for (size_t k = 0; k <= 24; ++k) {
+    Bytes archive = good;
+    if (k != 0) archive[32 + (good.size() / 2 - 32) * k / 24] ^= 0x10;  // within the packed streams
+    for (int choice : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << "flip " << k << " choice " << choice);
+      const Seen one = run(archive, 1, choice);
+      for (unsigned threads : {2u, 3u}) {
+        const Seen ahead = run(archive, threads, choice);
+        EXPECT_EQ(ahead.status, one.status);
+        EXPECT_EQ(ahead.log, one.log);
+        EXPECT_TRUE(ahead.files == one.files);
+      }
+    }
+  }
+}
+
 TEST_F(ExtractDamage, ForeignBytesAreNoArchive) {
   for (const Bytes& bytes : {Bytes(), RandomBytes(100, 1), TextBytes(100000, 2)}) {
     EXPECT_EQ(ExtractStatus(bytes), kErrorNoArchive) << bytes.size();

@@ -4,6 +4,7 @@
 
 #include "DiscardingFileSystem.h"
 #include "ExtractArchive.h"
+#include "FolderPipe.h"
 #include "PeakMemory.h"
 #include "PosixFileSystem.h"
 #include "TestSupport.h"
@@ -53,7 +54,10 @@ TEST(ExtractMemory, PeakFollowsTheDictionaryNotThePayload) {
       return status == kOk && fs.written == payload ? kOk : kErrorFail;
     });
     EXPECT_EQ(peak.status, kOk) << c.name;
-    const uint64_t bound = c.dictionaries + 8 * kMiB;
+    // The decoders' dictionaries, the output the worker may hold ready for
+    // the writer, and a little for the rest.
+    const uint64_t buffers = (FolderPipe::kQueuedChunks + 2) * FolderPipe::kChunkSize;
+    const uint64_t bound = c.dictionaries + buffers + 4 * kMiB;
     EXPECT_LT(peak.growthBytes, bound) << c.name << ": " << peak.growthBytes / kMiB << " MiB";
     RecordProperty(std::string(c.name) + "_peak_growth_kib", std::to_string(peak.growthBytes / 1024));
   }

@@ -8,7 +8,7 @@
 #include "7zCrc.h"
 #include "ArchiveDb.h"
 #include "EntryPath.h"
-#include "FolderReader.h"
+#include "DecodeAhead.h"
 
 namespace klp::extract {
 namespace {
@@ -35,6 +35,7 @@ class Extractor {
       if (!IsSafeEntryName(names[i])) return kErrorArchive;
     }
 
+    ahead_ = std::make_unique<DecodeAhead>(db, source_, options_.decodeThreads);
     int result = kOk;
     std::vector<size_t> folderEnds;
     for (uint32_t i = 0; i < db.NumFiles; ++i) {
@@ -97,20 +98,21 @@ class Extractor {
 
     const uint64_t start = db.UnpackPositions[index] - db.UnpackPositions[db.FolderToFile[folderIndex]];
     const uint64_t size = SzArEx_GetFileSize(&db, index);
-    int status = kOk;
-    if (!folder_.IsOpen(folderIndex) || folder_.Position() > start) {
-      status = folder_.Open(db, folderIndex, source_);
+    if (folder_ == nullptr || folder_->FolderIndex() != folderIndex || folder_->Position() > start) {
+      folder_ = &ahead_->Open(folderIndex, start);
     }
+    FolderPipe& folder = *folder_;
+    int status = folder.OpenStatus();
     // Bytes of a skipped entry before this one are decoded and dropped.
-    if (status == kOk) status = folder_.SkipTo(start);
+    if (status == kOk) status = folder.SkipTo(start);
     if (status != kOk) return status;
-    if (size > folder_.Size() - start) return kErrorFail;
+    if (size > folder.Size() - start) return kErrorFail;
 
     uint32_t crc = CRC_INIT_VAL;
     for (uint64_t left = size; left != 0;) {
       const uint8_t* data;
       size_t available;
-      status = folder_.Look(&data, &available);
+      status = folder.Look(&data, &available);
       if (status != kOk) return status;
       if (available == 0) return kErrorData;
       const size_t piece = static_cast<size_t>(std::min<uint64_t>({available, left, kMaxWriteSize}));
@@ -120,20 +122,20 @@ class Extractor {
         if (!file.Write(data + done, piece - done, &written) || written == 0) return kErrorFail;
         done += std::min(written, piece - done);
       }
-      folder_.Skip(piece);
+      folder.Skip(piece);
       left -= piece;
     }
 
-    if (folder_.Position() == folder_.Size()) {
-      status = folder_.Finish();
+    if (folder.Position() == folder.Size()) {
+      status = folder.Finish();
       if (status != kOk) return status;
     }
     if (SzBitWithVals_Check(&db.CRCs, index) && CRC_GET_DIGEST(crc) != db.CRCs.Vals[index]) {
       // A whole-folder decoder notices damage in the folder before it looks
       // at any file's checksum; report what it would, so the status does not
       // depend on how the folder was decoded.
-      status = folder_.SkipTo(folder_.Size());
-      if (status == kOk) status = folder_.Finish();
+      status = folder.SkipTo(folder.Size());
+      if (status == kOk) status = folder.Finish();
       return status != kOk ? status : kErrorCrc;
     }
     return kOk;
@@ -144,7 +146,9 @@ class Extractor {
   FileSystem& fs_;
   const ExtractOptions& options_;
   ArchiveDb archive_;
-  FolderReader folder_;
+  // Declared after the archive: the workers read its database until they end.
+  std::unique_ptr<DecodeAhead> ahead_;
+  FolderPipe* folder_ = nullptr;
 };
 
 }  // namespace

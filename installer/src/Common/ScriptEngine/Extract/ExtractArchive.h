@@ -1,5 +1,10 @@
 // Extracts a 7z archive into a folder, decoding each solid block as a stream
 // so that memory stays near the largest dictionary whatever the payload size.
+// Solid blocks decode on worker threads ahead of the writing (two at once on
+// a machine with two cores or more), so the peak is about the sum of two
+// blocks' dictionaries plus a few MiB of queued output; everything the
+// caller sees (the file system calls, the callbacks) happens on the calling
+// thread, in archive order.
 //
 // For every entry, in archive order, the full path is
 // destination + "\\" + name (the name's "/" become "\\"), and the folder up
@@ -32,6 +37,11 @@ struct ExtractOptions {
   // code becomes the pending result), anything else to stop. Without it a
   // creation failure stops the extraction.
   std::function<int(const std::u16string& path, uint32_t error)> onError;
+
+  // How many folders (solid blocks) decode at once on worker threads, ahead
+  // of the files being written; 0: one per core, at most two. Each costs
+  // about its dictionary plus a few MiB of queued output.
+  unsigned decodeThreads = 0;
 };
 
 // Returns kOk, a Status code, or the system error code of a skipped file

@@ -4,6 +4,7 @@
 
 #include "7zCrc.h"
 #include "Bcj2Stage.h"
+#include "DropUntil.h"
 #include "ExtractStatus.h"
 #include "FilterStage.h"
 #include "LzmaStage.h"
@@ -171,15 +172,9 @@ void FolderReader::Skip(size_t count) {
 }
 
 int FolderReader::SkipTo(uint64_t position) {
-  while (position_ < position) {
-    const uint8_t* data;
-    size_t size;
-    const int status = Look(&data, &size);
-    if (status != kOk) return status;
-    if (size == 0) return error_ = kErrorFail;  // the files run past the folder
-    Skip(static_cast<size_t>(std::min<uint64_t>(size, position - position_)));
-  }
-  return kOk;
+  const int status = DropUntil(*this, position);
+  if (status != kOk) error_ = status;  // an error stays
+  return status;
 }
 
 int FolderReader::Finish() {
