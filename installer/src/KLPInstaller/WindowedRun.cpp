@@ -44,20 +44,27 @@ bool LoadSkinPackage(HINSTANCE instance) {
 
 }  // namespace
 
+bool PrepareWizardKit(HINSTANCE instance) {
+  MakeDpiAware();
+  ui::SetInstance(instance);
+  return LoadSkinPackage(instance);
+}
+
+void RunWizard(ui::CWindowBase& wizard) {
+  wizard.Create(nullptr, L"", 0x96C80000, 0x100, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+  ui::MessageLoop();
+  ui::Shutdown();
+}
+
 bool RunWindowed(HINSTANCE instance, std::unique_ptr<CDlgInstall>& wizard) {
   // The offered-product step comes with the downloader: until then every
   // windowed run is a normal one.
   const bool downloaderMode = false;
   KLPScriptEngine::Instance().SetGlobalBool("global_downloader_mode", downloaderMode);
 
-  MakeDpiAware();
-  ui::SetInstance(instance);
-  if (!LoadSkinPackage(instance)) return false;
-
+  if (!PrepareWizardKit(instance)) return false;
   wizard = std::make_unique<CDlgInstall>(downloaderMode, L"", L"");
-  wizard->Create(nullptr, L"", 0x96C80000, 0x100, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
-  ui::MessageLoop();
-  ui::Shutdown();
+  RunWizard(*wizard);
   return true;
 }
 
