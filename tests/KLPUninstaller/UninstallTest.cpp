@@ -30,9 +30,10 @@ const std::vector<AllowedChange> kLeftBehind = {
      "deletions at the next restart (logs, the moved uninstaller)"},
     {L"* C:\\users\\*\\AppData\\Roaming\\CADSoftTools*", "the user's own CAD data, kept on purpose"},
     {L"file C:\\ProgramData\\CorvoStandIn*", "the stand-in payload's call log (test double)"},
+    {L"file C:\\klp-netsh.log *", "the test prefix's netsh stand-in's record of the firewall commands"},
     {L"file C:\\users\\*\\Temp\\klptest_*", "this test's own temporary folders"},
     {L"* HKCU\\Console*", "Wine's console defaults, written when the first console program (netsh) runs"},
-    {L"file C:\\users\\*\\AppData\\Roaming\\Microsoft\\Internet Explorer\\*\\",
+    {L"file C:\\users\\*\\AppData\\Roaming\\Microsoft\\Internet Explorer\\*",
      "the shell's taskbar pin folders, made by the helper library where Wine has none (Windows has them)"},
     {L"* HKLM\\Hardware\\*", "volatile hardware description, rebuilt at every start"},
     {L"value HKLM\\System\\*\\Control\\ServiceCurrent\\*", "the service manager's start counter"},
@@ -170,6 +171,16 @@ TEST_F(UninstallTest, SilentUninstallGivesTheMachineBackAsItWas) {
   EXPECT_TRUE(recorded("substat.dll stat_http_post(\"http://stat.corvo.example/api/UnInstallStat\""));
   EXPECT_TRUE(recorded("substat.dll stat_install(2)"));
   EXPECT_TRUE(recorded("CorvoSvr.exe main(\"-u\")"));
+
+  // Each firewall rule of the install is deleted by its name and program.
+  const std::vector<std::string> netsh = ReadLines(L"C:\\klp-netsh.log");
+  for (const wchar_t* program : {L"CorvoLauncher.exe", L"Corvo.exe", L"CorvoSvr.exe", L"corvo_proxy.exe",
+                                 L"CorvoLiveup.exe", L"" STANDIN_VERSION L"\\tools.exe"}) {
+    const std::string rule = Utf8(L"advfirewall firewall delete rule name=\"青禾双核浏览器\" program=\"" + folder + L"\\" +
+                                  program + L"\"");
+    EXPECT_TRUE(std::any_of(netsh.begin(), netsh.end(), [&](const std::string& l) { return l.rfind(rule, 0) == 0; }))
+        << rule;
+  }
 }
 
 TEST_F(UninstallTest, ClosesTheRunningBrowser) {
@@ -293,7 +304,8 @@ TEST_F(UninstallTest, MissingOrDamagedScriptFileEndsWithAMessage) {
   const Case cases[] = {
       {"both missing", nullptr, nullptr, L"", L"Uninst.dar0"},
       {"script missing", "config", nullptr, L"", L"Uninst.dar1"},
-      {"script damaged", "config", "\x1bLua\x52garbage", L"", L"Uninst.dar1"},
+      {"script damaged in its header", "config", "\x1bLua\x52garbage", L"", L"Uninst.dar1"},
+      {"script cut after its header", "config", nullptr, L"", L"Uninst.dar1"},
       {"configuration damaged", "global_x = ", "", L"", L"Uninst.dar0"},
       {"silent, both missing", nullptr, nullptr, L"/S", nullptr},
   };
@@ -303,6 +315,11 @@ TEST_F(UninstallTest, MissingOrDamagedScriptFileEndsWithAMessage) {
     ASSERT_TRUE(CopyFileW((BuildDir() + L"\\payload\\Uninstall.exe").c_str(), (dir / L"Uninstall.exe").c_str(), FALSE));
     if (c.dar0) WriteFile(dir / L"Uninst.dar0", std::string(c.dar0) == "config" ? config : c.dar0);
     if (c.dar1) WriteFile(dir / L"Uninst.dar1", c.dar1);
+    if (!c.dar1 && c.dar0 && std::string(c.name).find("cut") != std::string::npos) {
+      const char header[] = {0x1B, 'L', 'u', 'a', 0x52, 0x00, 0x01, 4, sizeof(size_t), 4, 8, 0x00,
+                             0x19, static_cast<char>(0x93), '\r', '\n', 0x1A, '\n', 'x', 'x'};
+      WriteFile(dir / L"Uninst.dar1", std::string(header, sizeof header));
+    }
     RunResult run = Run(L"\"" + (dir / L"Uninstall.exe") + L"\" " + c.arguments);
     if (!c.named) {
       EXPECT_TRUE(run.boxes.empty());

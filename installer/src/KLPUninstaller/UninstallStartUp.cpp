@@ -36,6 +36,18 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
          (ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size());
 }
 
+// A compiled chunk must carry this build's header (Lua 5.2, little-endian,
+// 4-byte int and instruction, this build's size_t, 8-byte numbers). A file
+// that starts like one but has another header is damaged: it is refused
+// here rather than handed to the loader.
+bool HasForeignChunkHeader(const std::string& bytes) {
+  const unsigned char header[] = {0x1B, 'L', 'u', 'a', 0x52, 0x00, 0x01, 4, sizeof(size_t), 4, 8, 0x00,
+                                  0x19, 0x93, '\r', '\n', 0x1A, '\n'};
+  if (bytes.empty() || bytes[0] != '\x1B') return false;
+  return bytes.size() < sizeof header || bytes.compare(0, sizeof header, reinterpret_cast<const char*>(header),
+                                                        sizeof header) != 0;
+}
+
 // Loads the two files. A user who started the uninstaller by hand is told
 // why nothing happens; a silent run (a management tool) only traces it.
 bool LoadScripts(const std::wstring& folder, bool silent) {
@@ -58,6 +70,10 @@ bool DoScriptFile(const std::wstring& path) {
   std::string bytes;
   if (!ReadWholeFile(path, bytes)) {
     KLP_REPORT_FAILURE(L"ReadFile failed.");
+    return false;
+  }
+  if (HasForeignChunkHeader(bytes)) {
+    DebugLine(L"%s: not a compiled chunk of this build\r\n", path.c_str());
     return false;
   }
   const size_t slash = path.find_last_of(L'\\');
