@@ -65,3 +65,16 @@ global_disable_analyze_params_from_file_name =
   global_union_id == global_360_union_id or
   global_union_id == global_qg_union_id or
   global_union_id == global_1261_union_id
+
+-- Extra registry records, written after the product's own. The silent
+-- removal command names the install folder, which is known only when the
+-- install runs: the record forms its data when the install writes it.
+global_custom_reg_list = {
+  setmetatable({ hkey = "HKLM", subkey = global_uninst_sub_key, value = "QuietUninstallString",
+                 datatype = "REG_SZ", overwrite = true },
+               { __index = function(_, field)
+                   if field == "data" then
+                     return string.format('"%s\\Uninstall.exe" /S', global_install_path)
+                   end
+                 end }),
+}

@@ -1,0 +1,387 @@
+-- The uninstall logic, run by Uninstall.exe from the install folder after
+-- the configuration (Uninst.dar0). The host calls three events by name:
+-- KLPSE_BeforeUninstall before any window, KLPSE_OnUninstall for the work
+-- (on the wizard's worker thread in a windowed run), KLPSE_AfterUninstall
+-- at the end. Everything the install wrote goes, except the user's own data.
+
+local script_version = "1.0.0.1"
+
+-- The install script's defaults, for a configuration that leaves them nil.
+local function default(name, value)
+  if _G[name] == nil then _G[name] = value end
+end
+default("global_browser_cad", "CvCadFile")
+default("global_cad_clsid", "{7117DFC1-AD2A-46C9-80E0-1105FF21F19B}")
+default("global_cad_file_exts", { ".dwg", ".dxf", ".step", ".stp", ".iges", ".igs",
+                                   ".stl", ".sat", ".sldprt", ".sldasm", ".ipt", ".dwf" })
+default("global_is_x64_packet", false)
+default("global_silent_uninstall", false)
+
+-- Extensions whose open-with lists the browser joins for its own document
+-- types (it registers them itself when it becomes the default browser).
+local BROWSER_TYPES = {
+  { progid = function() return global_browser_html end,
+    exts = { ".htm", ".html", ".shtml", ".xht", ".xhtml", ".svg", ".webp", ".mht", ".mhtml" } },
+  { progid = function() return global_browser_pdf end, exts = { ".pdf" } },
+}
+
+-- Programs of the product that may run while it is removed.
+local PROCESSES_TO_STOP = {
+  function() return global_main_app_name_inner end,
+  function() return global_liveup_file_name end,
+  function() return "Upg.exe" end,
+  function() return global_main_app_name end,
+  function() return global_proxy_file_name end,
+  function() return "EditImage.exe" end,
+  function() return "ScreenCapture.exe" end,
+  function() return "Recorder.exe" end,
+  function() return "obs-ffmpeg-mux.exe" end,
+  function() return "notifycenter.exe" end,
+  function() return global_service_file_name end,
+}
+
+-- What the payload and the install put into the install folder. A folder
+-- that does not carry the product's own name may hold other files of the
+-- user: there only these go.
+local function own_entries()
+  return {
+    global_main_app_name, global_main_app_name_inner, global_service_file_name, global_proxy_file_name,
+    global_liveup_file_name, "Uninstall.exe", "func_helper.dll", "ShellExt", global_version, "substat.dll",
+    "Uninst.dar0", "Uninst.dar1", "custom_uid.dat", "log", "ZipUpdater",
+  }
+end
+
+-- Registry roots as the bridge passes them: the predefined keys' 32-bit
+-- values, which the bridge widens with their sign as the system does.
+local HKEY_CURRENT_USER = -2147483647
+local HKEY_LOCAL_MACHINE = -2147483646
+local CLASS_ROOTS = {
+  { name = "HKCU", hkey = HKEY_CURRENT_USER, prefix = "Software\\Classes\\" },
+  { name = "HKLM", hkey = HKEY_LOCAL_MACHINE, prefix = "Software\\Classes\\" },
+}
+
+local install_dir = ""
+
+local function install_file(name)
+  return install_dir .. "\\" .. name
+end
+
+local function lower(s)
+  return string.lower(s or "")
+end
+
+local function same_path(a, b)
+  return lower(a):gsub("\\+$", "") == lower(b):gsub("\\+$", "")
+end
+
+local function folder_of(path)
+  return string.match(path, "^(.*)\\[^\\]*$") or ""
+end
+
+local function name_of(path)
+  return string.match(path, "[^\\]*$")
+end
+
+local function run_and_wait(file, params)
+  return Lua_Exec(file, nil, params, true)
+end
+
+function Sleep(ms)
+  local sleep = GLibTab.Kernel32:Get("Sleep")
+  if sleep then sleep(ms) end
+end
+
+-- Deletes the key when it holds neither values nor subkeys (asked of the
+-- key itself: the shell's "empty key" helper does not look at values
+-- everywhere).
+local KEY_READ = 131097
+local function delete_empty_key(root, subkey)
+  local advapi = GLibTab.Advapi32
+  local open = advapi:Get("RegOpenKeyExW", "int")
+  local query = advapi:Get("RegQueryInfoKeyW", "int")
+  local close = advapi:Get("RegCloseKey", "int")
+  if not (open and query and close) then return end
+  local slot = RawBuffer.New(8)
+  if open(root.hkey, WString.New(nil, subkey), 0, KEY_READ, slot) ~= 0 then return end
+  -- Key handles are small numbers in both builds: the low half holds them.
+  local key = slot:OffsetGetAsUInt32(0)
+  local subkeys, values = RawBuffer.New(4), RawBuffer.New(4)
+  local status = query(key, nil, nil, nil, subkeys, nil, nil, values, nil, nil, nil, nil)
+  close(key)
+  if status == 0 and subkeys:OffsetGetAsUInt32(0) == 0 and values:OffsetGetAsUInt32(0) == 0 then
+    Lua_RegDel(root.name, subkey)
+  end
+end
+
+local function remove_empty_folder(path)
+  local remove = GLibTab.Kernel32:Get("RemoveDirectoryW", "int")
+  if remove then remove(WString.New(nil, path)) end
+end
+
+-------------------------------------------------------------------------------
+-- Parameters
+-------------------------------------------------------------------------------
+local function silent_asked()
+  for _, arg in ipairs(Lua_GetCommandLineArgv() or {}) do
+    if arg == "/S" or arg == "/s" or arg == "/silent" then return true end
+  end
+  return false
+end
+
+-- The registry belongs to this copy of the product when it names this
+-- folder, or no folder at all: an older copy elsewhere must not remove the
+-- entries of a newer installation.
+local function registry_is_ours()
+  local location = Lua_RegQuery("HKLM", global_uninst_sub_key, "InstallLocation")
+  if type(location) == "string" and location ~= "" then return same_path(location, install_dir) end
+  for _, hive in ipairs({ "HKLM", "HKCU" }) do
+    local app_path = Lua_RegQuery(hive, global_reg_sub_key, "AppPath")
+    if type(app_path) == "string" and app_path ~= "" then return same_path(app_path, install_dir) end
+  end
+  return true
+end
+
+-------------------------------------------------------------------------------
+-- Reporting through the payload's statistics library
+-------------------------------------------------------------------------------
+local function stored_union_id()
+  local v = Lua_RegQuery("HKCU", global_reg_sub_key, "UnionId")
+  if v == nil then v = Lua_RegQuery("HKLM", global_reg_sub_key, "UnionId") end
+  return tonumber(v) or 0
+end
+
+local function version_numbers()
+  local numbers = {}
+  for d in string.gmatch(global_version, "%d+") do numbers[#numbers + 1] = tonumber(d) end
+  return numbers
+end
+
+-- The same calls as the install's report, with 2 (a removal) as the kind and
+-- the uninstall endpoint. A missing library or export is logged and the
+-- uninstall goes on: a damaged installation must still come off.
+function UninstallReport(union)
+  local path = string.format("%s\\%s\\substat.dll", install_dir, global_version)
+  local lib = GLibTab[path]
+  if not lib then
+    Lua_Logout("UninstallReport: LoadLibrary " .. path .. " failed")
+    return false
+  end
+  local function call(name, result_type, ...)
+    local fn, err = lib:Get(name, result_type)
+    if not fn then
+      error("GetProcAddress \"" .. name .. "\" failed, errcode : " .. tostring(err), 0)
+    end
+    return (fn(...))
+  end
+  local ok, posted = pcall(function()
+    call("stat_level", nil, 2)
+    if not call("stat_init", "bool") then
+      Lua_Logout("STInit failed!")
+      return nil
+    end
+    local version = version_numbers()
+    call("stat_install_addr", nil, global_install_report_udp_host, 8100)
+    call("stat_unionid", nil, union)
+    call("stat_appid", nil, global_app_id)
+    call("stat_version_ex", nil, version[1] or 0, version[2] or 0, version[3] or 0, version[4] or 0)
+    call("stat_install", "int", 2)
+    local result = call("stat_http_post", "int", global_Uninstall_PostURL, nil, 0, true)
+    call("stat_close", "int", 50)
+    return result
+  end)
+  if not ok then Lua_Logout("UninstallReport: " .. tostring(posted)) end
+  lib:UnLoad()
+  GLibTab[path] = nil
+  return ok and posted == 1
+end
+
+-------------------------------------------------------------------------------
+-- Stopping the product
+-------------------------------------------------------------------------------
+local function stop_product()
+  local service = install_file(global_service_file_name)
+  if Lua_PathFileExists(service) then run_and_wait(service, "-u") end
+  for _, name in ipairs(PROCESSES_TO_STOP) do Lua_KillAllTaskByName(name()) end
+  Sleep(500)
+  Lua_KillAllTaskByName(global_main_app_name_inner)
+end
+
+-------------------------------------------------------------------------------
+-- Firewall, shortcuts, document types, the CAD control
+-------------------------------------------------------------------------------
+local function firewall_programs()
+  return { global_main_app_name, global_main_app_name_inner, global_service_file_name, global_proxy_file_name,
+           global_liveup_file_name, global_version .. "\\tools.exe" }
+end
+
+-- Only the rules of our programs: a rule of the same name for another
+-- program stays.
+function RemoveFirewallRules()
+  for _, name in ipairs(firewall_programs()) do
+    local params = string.format('advfirewall firewall delete rule name="%s" program="%s"', global_product_name,
+                                 install_file(name))
+    run_and_wait("%windir%\\system32\\netsh.exe", params)
+  end
+end
+
+-- The taskbar pin is the shortcut file that the helper library wrote: it
+-- goes like the others. The shell's unpin verbs are not used: current
+-- Windows no longer offers them, and a shell without the verb may start the
+-- program instead.
+function RemoveShortcuts()
+  Lua_RegVarByCSIDL("DESKTOP", 16)
+  Lua_DeleteFileEx("%DESKTOP%\\" .. global_shortcut_name .. ".lnk")
+  Lua_RegVarByCSIDL("APPDATA", 26)
+  local quick_launch = "%APPDATA%\\Microsoft\\Internet Explorer\\Quick Launch\\"
+  Lua_DeleteFileEx(quick_launch .. "User Pinned\\TaskBar\\" .. global_shortcut_name .. ".lnk")
+  Lua_DeleteFileEx(quick_launch .. global_shortcut_name .. ".lnk")
+  Lua_RegVarByCSIDL("COMMPROGRAMS", 23)
+  Lua_DelFileRecursive("%COMMPROGRAMS%\\" .. global_shortcut_name)
+end
+
+-- One document type: its ProgID and the extensions' entries for it, in the
+-- user's and the machine's classes. An extension keeps its default unless
+-- that is still ours, and a key left empty by us goes with it.
+local function remove_document_type(progid, exts)
+  if not progid or progid == "" then return end
+  for _, root in ipairs(CLASS_ROOTS) do
+    Lua_RegDel(root.name, root.prefix .. progid)
+    for _, ext in ipairs(exts) do
+      local key = root.prefix .. ext
+      Lua_RegDel(root.name, key .. "\\OpenWithProgids", progid)
+      if Lua_RegQuery(root.name, key, "") == progid then Lua_RegDel(root.name, key, "") end
+      delete_empty_key(root, key .. "\\OpenWithProgids")
+      delete_empty_key(root, key)
+    end
+  end
+end
+
+function RemoveDocumentTypes()
+  remove_document_type(global_browser_cad, global_cad_file_exts)
+  for _, t in ipairs(BROWSER_TYPES) do remove_document_type(t.progid(), t.exts) end
+  local notify = GLibTab.shell32 and GLibTab.shell32:Get("SHChangeNotify", "void")
+  if notify then notify(134217728, 3, 0, 0) end
+end
+
+local function regsvr32_path()
+  -- A 32-bit uninstaller reaches the 64-bit tool through Sysnative.
+  if global_is_x64_packet and Lua_IsWow64() then return "%windir%\\Sysnative\\regsvr32.exe" end
+  return "%windir%\\System32\\regsvr32.exe"
+end
+
+-- The control is another party's: its class goes only when it is
+-- registered from our install folder.
+function RemoveCadControl()
+  local ocx = string.format("%s\\%s\\CadEditorX\\CADEditorLib.ocx", install_dir, global_version)
+  local class_key = "CLSID\\" .. global_cad_clsid
+  local server = Lua_RegQuery("HKCR", class_key .. "\\InprocServer32", "")
+  if type(server) ~= "string" or not same_path(folder_of(server), folder_of(ocx)) then return end
+  if Lua_PathFileExists(ocx) then run_and_wait(regsvr32_path(), "/u /s \"" .. ocx .. "\"") end
+  if Lua_RegQuery("HKCR", class_key .. "\\InprocServer32", "") ~= nil then Lua_RegDel("HKCR", class_key) end
+end
+
+function RemoveRegistryKeys()
+  for _, hive in ipairs({ "HKLM", "HKCU" }) do
+    Lua_RegDel(hive, global_reg_sub_key)
+    Lua_RegDel(hive, global_uninst_sub_key)
+  end
+end
+
+-------------------------------------------------------------------------------
+-- The install folder
+-------------------------------------------------------------------------------
+local function temp_dir()
+  return (string.gsub(Lua_GetTempPath(), "\\+$", ""))
+end
+
+-- The running uninstaller cannot be deleted, but it can be moved: out of
+-- the folder it goes, into the temp folder, and from there at the restart.
+local function put_aside(path)
+  local aside = Lua_GetTempFileName(temp_dir(), "Cvu")
+  if aside and Lua_RenameFile(path, aside) then
+    Lua_DeleteFileAfterReboot(aside)
+    return true
+  end
+  if aside then Lua_DeleteFileEx(aside) end
+  return false
+end
+
+-- Folders below the install folder that hold a file left for the restart,
+-- deepest first, so each is empty when its turn comes.
+local function folders_to_restart(files)
+  local seen, list = {}, {}
+  for _, file in ipairs(files) do
+    local folder = folder_of(file)
+    while #folder > #install_dir and not seen[lower(folder)] do
+      seen[lower(folder)] = true
+      list[#list + 1] = folder
+      folder = folder_of(folder)
+    end
+  end
+  table.sort(list, function(a, b) return #a > #b end)
+  return list
+end
+
+local function owns_whole_folder()
+  return lower(name_of(install_dir)) == lower(global_install_basepath) and not string.match(install_dir, "^%a:$")
+end
+
+function RemoveInstallFolder()
+  local own_exe = Lua_GetModuleFileName()
+  local left = {}
+  local function on_error(path, code)
+    if same_path(path, own_exe) and put_aside(path) then return end
+    Lua_Logout("RemoveInstallFolder: in use " .. path .. " (" .. tostring(code) .. ")")
+    Lua_DeleteFileAfterReboot(path)
+    left[#left + 1] = path
+  end
+  if owns_whole_folder() then
+    Lua_DelFileRecursiveEx(install_dir, on_error)
+  else
+    for _, name in ipairs(own_entries()) do Lua_DelFileRecursiveEx(install_file(name), on_error) end
+    remove_empty_folder(install_dir)
+  end
+  for _, folder in ipairs(folders_to_restart(left)) do Lua_DeleteFileAfterReboot(folder) end
+  if #left > 0 then Lua_DeleteFileAfterReboot(install_dir) end
+end
+
+-------------------------------------------------------------------------------
+-- Events
+-------------------------------------------------------------------------------
+function KLPSE_BeforeUninstall()
+  Lua_Logout("KLPSE_BeforeUninstall")
+  Lua_Logout("script_version:" .. script_version)
+  install_dir = folder_of(Lua_GetModuleFileName())
+  global_install_path = install_dir
+  global_silent_uninstall = silent_asked() or global_uninstall_useui == false
+  Lua_Logout("global_install_path=" .. tostring(global_install_path))
+  Lua_Logout("global_silent_uninstall=" .. tostring(global_silent_uninstall))
+end
+
+-- When the registry names another installation of the product, the
+-- service, the running programs, the shortcuts, the document types and the
+-- keys are that installation's: only this folder and what names it go.
+function KLPSE_OnUninstall()
+  Lua_Logout("KLPSE_OnUninstall")
+  local ours = registry_is_ours()
+  local union = stored_union_id()
+  if union == 0 then union = global_union_id end
+  UninstallReport(union)
+  if ours then
+    stop_product()
+  else
+    Lua_Logout("KLPSE_OnUninstall: the registry names another installation; it stays")
+  end
+  RemoveCadControl()
+  RemoveFirewallRules()
+  if ours then
+    RemoveShortcuts()
+    RemoveDocumentTypes()
+    RemoveRegistryKeys()
+  end
+  RemoveInstallFolder()
+end
+
+function KLPSE_AfterUninstall()
+  Lua_Logout("KLPSE_AfterUninstall")
+end

@@ -1,5 +1,5 @@
 /* A payload program that only says that it ran: the launcher, the proxy,
- * the updater, the uninstaller, the shell-extension tool and the version
+ * the updater, the shell-extension tool and the version
  * folder's tool. The log line carries its own file name, so one source
  * serves them all. */
 #include <windows.h>

@@ -25,7 +25,6 @@ TEST(ProgramsTest, EachProgramRecordsItsArgumentsAndFolder) {
       {L"Corvo.exe", L"\"--softid=\u9752\u79be \\\"x\\\"\" second", {L"--softid=\u9752\u79be \"x\"", L"second"}},
       {L"corvo_proxy.exe", L"", {}},
       {L"CorvoLiveup.exe", L"", {}},
-      {L"Uninstall.exe", L"", {}},
       {L"ShellExt\\ShellExtCmd.exe", L"--install", {L"--install"}},
       {L"" STANDIN_VERSION "\\tools.exe", L"", {}},
   };

@@ -116,6 +116,7 @@ TEST_F(SkinImagesTest, ImagesHaveTheirSizesAndRasterVariantsScaleExactly) {
       {L"Image/ProgressFore.svg", 403, 6, false}, {L"Image/success.svg", 41, 40, false},
       {L"Image/BtnMin.svg", 24, 24, false},      {L"Image/BtnClose.svg", 24, 24, false},
       {L"Image/BtnMin1.svg", 80, 20, false},     {L"Image/BtnClose1.svg", 80, 20, false},
+      {L"Image/BtnCancel.svg", 432, 38, false},
   };
   for (const Case& c : cases) {
     const Image base = CSkinResources::Instance().GetImage(c.path, 100);

@@ -7,6 +7,7 @@
 #include "KLPScriptEngine.h"
 #include "KitSession.h"
 #include "SkinResources.h"
+#include "WizardControls.h"
 #include "WizardRules.h"
 
 namespace klp {
@@ -15,28 +16,6 @@ namespace {
 const wchar_t kDesktopPage[] = L"https://desktop.corvo.example/?navlink=corvoaz";
 const wchar_t kCalendarPage[] = L"https://calendar.corvo.example/?navlink=corvoaz";
 
-// Binds one control: looked up by name in `scope`, checked for its class;
-// a missing or mistyped control is reported and left null.
-template <class T>
-void Bind(T*& field, ui::CPaintManager& manager, ui::CControl* scope, const wchar_t* name, const wchar_t* fieldName) {
-  ui::CControl* found = scope ? ui::CPaintManager::FindSubControl(scope, name) : manager.FindControl(name);
-  field = dynamic_cast<T*>(found);
-  if (!field) {
-    const std::wstring text = std::wstring(L"界面库资源加载失败 ") + fieldName;
-    MessageBoxW(nullptr, text.c_str(), L"duilib资源", MB_OK);
-  }
-}
-
-HICON IconFromResource(int id, int size) {
-  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), L"CUSTOM");
-  HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
-  const void* data = loaded ? LockResource(loaded) : nullptr;
-  const BYTE* image = nullptr;
-  DWORD length = 0;
-  if (!data || !PickIconImage(data, SizeofResource(nullptr, found), size, &image, &length)) return nullptr;
-  return CreateIconFromResourceEx(const_cast<BYTE*>(image), length, TRUE, 0x00030000, size, size, LR_DEFAULTCOLOR);
-}
-
 }  // namespace
 
 CDlgInstall::CDlgInstall(bool downloaderMode, std::wstring offeredName, std::wstring offeredLogoFile)
@@ -44,10 +23,7 @@ CDlgInstall::CDlgInstall(bool downloaderMode, std::wstring offeredName, std::wst
       offeredName_(std::move(offeredName)),
       offeredLogoFile_(std::move(offeredLogoFile)) {}
 
-CDlgInstall::~CDlgInstall() {
-  if (bigIcon_) DestroyIcon(bigIcon_);
-  if (smallIcon_) DestroyIcon(smallIcon_);
-}
+CDlgInstall::~CDlgInstall() = default;
 
 std::wstring CDlgInstall::QueryLayoutFile() const {
   return downloaderMode_ ? L"Layout/Layout_soft.xml" : L"Layout/Layout.xml";
@@ -67,11 +43,7 @@ void CDlgInstall::SetTitleAndIcons() {
   KLPScriptEngine& engine = KLPScriptEngine::Instance();
   const std::wstring title = engine.GetGlobalString("global_product_name") + L"安装";
   SetWindowTextW(GetHWND(), title.c_str());
-  const int id = engine.GetGlobalBool("global_old_icon") ? 256 : 257;
-  bigIcon_ = IconFromResource(id, 256);
-  smallIcon_ = IconFromResource(id, 64);
-  if (bigIcon_) SendMessageW(GetHWND(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
-  if (smallIcon_) SendMessageW(GetHWND(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+  icons_.Apply(GetHWND(), engine.GetGlobalBool("global_old_icon"));
 }
 
 void CDlgInstall::BindControls() {

@@ -14,6 +14,7 @@
 #include "Progress.h"
 #include "RichEdit.h"
 #include "WindowBase.h"
+#include "WizardControls.h"
 
 namespace klp {
 
@@ -73,7 +74,7 @@ class CDlgInstall : public ui::CWindowBase {
   // The progress value waiting to be stored into the script state, which
   // only happens while no install event runs (see StoreProgressPos).
   int pendingProgressPos_ = -1;
-  HICON bigIcon_ = nullptr, smallIcon_ = nullptr;
+  WizardIcons icons_;
 
   ui::CTabLayout* m_pTabMainCtrl = nullptr;
   ui::CVerticalLayout* m_pVertInitViewCtrl = nullptr;

@@ -1,5 +1,6 @@
-// Calls the five install events by name, one at a time: the wizard runs two
-// of them on a worker thread, and the script state admits one caller.
+// Calls the five install events, and the uninstaller's three events, by
+// name, one at a time: the wizards run some of them on a worker thread, and
+// the script state admits one caller.
 #pragma once
 
 #include <mutex>
@@ -16,6 +17,10 @@ class CInstallMgr {
   void KLPSE_OnInstall() { Call("KLPSE_OnInstall"); }
   void KLPSE_BeforeComplete() { Call("KLPSE_BeforeComplete"); }
   void KLPSE_AfterComplete() { Call("KLPSE_AfterComplete"); }
+
+  void KLPSE_BeforeUninstall() { Call("KLPSE_BeforeUninstall"); }
+  void KLPSE_OnUninstall() { Call("KLPSE_OnUninstall"); }
+  void KLPSE_AfterUninstall() { Call("KLPSE_AfterUninstall"); }
 
   // Held by whoever needs the script state while no event runs.
   std::recursive_mutex& Lock() { return mutex_; }

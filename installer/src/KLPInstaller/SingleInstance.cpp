@@ -36,8 +36,12 @@ bool AcquireSingleInstance(const std::wstring& name, UniqueHandle& mutex) {
   return true;
 }
 
-void ActivateRunningInstaller() {
-  if (HWND window = FindWindowW(L"CDlgInstall", nullptr)) SwitchToThisWindow(window, TRUE);
+void ActivateRunningInstaller() { ActivateWindowOfClass(L"CDlgInstall"); }
+
+bool ActivateWindowOfClass(const wchar_t* windowClass) {
+  HWND window = FindWindowW(windowClass, nullptr);
+  if (window) SwitchToThisWindow(window, TRUE);
+  return window != nullptr;
 }
 
 }  // namespace klp

@@ -18,5 +18,8 @@ bool AcquireSingleInstance(const std::wstring& name, UniqueHandle& mutex);
 
 // Brings the running installer's wizard to the front, if it has one.
 void ActivateRunningInstaller();
+// Brings the top-level window of that class to the front; false when there
+// is none.
+bool ActivateWindowOfClass(const wchar_t* windowClass);
 
 }  // namespace klp

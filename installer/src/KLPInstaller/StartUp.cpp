@@ -1,8 +1,5 @@
 #include "StartUp.h"
 
-#include <shlwapi.h>
-
-#include <cwchar>
 #include <string>
 
 #include "CommandLineSwitches.h"
@@ -11,22 +8,12 @@
 #include "InstallMgr.h"
 #include "KLPScriptEngine.h"
 #include "PackageAgeCheck.h"
-#include "QXBaseLog.h"
+#include "RunLog.h"
 #include "SingleInstance.h"
-#include "TextConvert.h"
 #include "WindowedRun.h"
 
 namespace klp {
 namespace {
-
-std::wstring LogPath(int appId) {
-  wchar_t folder[MAX_PATH + 1] = L"";
-  GetTempPathW(MAX_PATH, folder);
-  PathAddBackslashW(folder);
-  wchar_t path[MAX_PATH] = L"";
-  _snwprintf(path, MAX_PATH - 1, L"%sInstall_%d.log", folder, appId);
-  return path;
-}
 
 void RunSilently(CInstallMgr& events) {
   events.KLPSE_BeforeInstall();
@@ -52,9 +39,7 @@ int RunInstaller(HINSTANCE instance, const wchar_t* /*commandLine*/) {
   }
 
   const int appId = engine.GetGlobalInt("global_app_id");
-  const std::wstring logPath = LogPath(appId);
-  DeleteFileW(logPath.c_str());
-  CQXBaseLog::Instance().InitLogger(WideToAnsi(logPath).c_str());
+  const std::wstring logPath = OpenRunLog(L"Install", appId);
 
   // Held until the process ends; never waited on, only its existence counts.
   static UniqueHandle instanceMutex;
@@ -78,7 +63,7 @@ int RunInstaller(HINSTANCE instance, const wchar_t* /*commandLine*/) {
   }
 
   CoUninitialize();
-  MoveFileExW(logPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  ForgetRunLogAtRestart(logPath);
   wizard.reset();
   return 0;
 }

@@ -45,18 +45,25 @@ bool LoadSkinPackage(HINSTANCE instance) {
 
 }  // namespace
 
+bool PrepareWizardKit(HINSTANCE instance) {
+  MakeDpiAware();
+  ui::SetInstance(instance);
+  return LoadSkinPackage(instance);
+}
+
+void RunWizard(ui::CWindowBase& wizard) {
+  wizard.Create(nullptr, L"", 0x96C80000, 0x100, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+  ui::MessageLoop();
+  ui::Shutdown();
+}
+
 bool RunWindowed(HINSTANCE instance, std::unique_ptr<CDlgInstall>& wizard) {
   // Before the window: the wizard's layout depends on the offer.
   const OfferInfo offer = FetchOfferInfo(KLPScriptEngine::Instance());
 
-  MakeDpiAware();
-  ui::SetInstance(instance);
-  if (!LoadSkinPackage(instance)) return false;
-
+  if (!PrepareWizardKit(instance)) return false;
   wizard = std::make_unique<CDlgInstall>(offer.downloaderMode, offer.name, offer.logoFile);
-  wizard->Create(nullptr, L"", 0x96C80000, 0x100, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
-  ui::MessageLoop();
-  ui::Shutdown();
+  RunWizard(*wizard);
   return true;
 }
 

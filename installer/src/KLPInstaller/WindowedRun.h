@@ -10,6 +10,18 @@
 namespace klp {
 
 class CDlgInstall;
+namespace ui {
+class CWindowBase;
+}
+
+// DPI awareness, the module instance and the skin package (resource CUSTOM
+// 249) for the kit. False, after the trace lines, when the package resource
+// is missing, cannot be locked or is empty.
+bool PrepareWizardKit(HINSTANCE instance);
+
+// Creates the wizard's window and runs the kit's message loop until the
+// window is gone; then shuts the kit down.
+void RunWizard(ui::CWindowBase& wizard);
 
 // Runs the wizard until its window is gone. False when the skin package
 // resource is missing, cannot be locked or is empty (the wizard is then

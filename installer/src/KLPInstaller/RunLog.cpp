@@ -1,0 +1,33 @@
+#include "RunLog.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <cwchar>
+
+#include "QXBaseLog.h"
+#include "TextConvert.h"
+
+namespace klp {
+
+std::wstring RunLogPath(const wchar_t* name, int appId) {
+  wchar_t folder[MAX_PATH + 1] = L"";
+  GetTempPathW(MAX_PATH, folder);
+  PathAddBackslashW(folder);
+  wchar_t path[MAX_PATH] = L"";
+  _snwprintf(path, MAX_PATH - 1, L"%s%s_%d.log", folder, name, appId);
+  return path;
+}
+
+std::wstring OpenRunLog(const wchar_t* name, int appId) {
+  const std::wstring path = RunLogPath(name, appId);
+  DeleteFileW(path.c_str());
+  CQXBaseLog::Instance().InitLogger(WideToAnsi(path).c_str());
+  return path;
+}
+
+void ForgetRunLogAtRestart(const std::wstring& path) {
+  MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+}  // namespace klp

@@ -1,0 +1,38 @@
+#include "WizardControls.h"
+
+#include "WizardRules.h"
+
+namespace klp {
+namespace {
+
+HICON IconFromResource(int id, int size) {
+  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), L"CUSTOM");
+  HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+  const void* data = loaded ? LockResource(loaded) : nullptr;
+  const BYTE* image = nullptr;
+  DWORD length = 0;
+  if (!data || !PickIconImage(data, SizeofResource(nullptr, found), size, &image, &length)) return nullptr;
+  return CreateIconFromResourceEx(const_cast<BYTE*>(image), length, TRUE, 0x00030000, size, size, LR_DEFAULTCOLOR);
+}
+
+}  // namespace
+
+void ReportMissingControl(const wchar_t* fieldName) {
+  const std::wstring text = std::wstring(L"界面库资源加载失败 ") + fieldName;
+  MessageBoxW(nullptr, text.c_str(), L"duilib资源", MB_OK);
+}
+
+WizardIcons::~WizardIcons() {
+  if (big_) DestroyIcon(big_);
+  if (small_) DestroyIcon(small_);
+}
+
+void WizardIcons::Apply(HWND window, bool oldIcon) {
+  const int id = oldIcon ? 256 : 257;
+  big_ = IconFromResource(id, 256);
+  small_ = IconFromResource(id, 64);
+  if (big_) SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_));
+  if (small_) SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_));
+}
+
+}  // namespace klp

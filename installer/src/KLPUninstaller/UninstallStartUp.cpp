@@ -1,0 +1,119 @@
+#include "UninstallStartUp.h"
+
+#include <memory>
+
+#include "CommandLineSwitches.h"
+#include "DebugOutput.h"
+#include "DlgUninstall.h"
+#include "InstallMgr.h"
+#include "KLPScriptEngine.h"
+#include "RunLog.h"
+#include "SingleInstance.h"
+#include "TextConvert.h"
+#include "WinHandles.h"
+#include "WindowedRun.h"
+
+namespace klp {
+namespace {
+
+std::wstring OwnFolder() {
+  wchar_t path[MAX_PATH] = L"";
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder = path;
+  const size_t slash = folder.find_last_of(L'\\');
+  return slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash);
+}
+
+bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
+  UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 64 * 1024 * 1024) return false;
+  bytes.resize(static_cast<size_t>(size.QuadPart));
+  DWORD read = 0;
+  return bytes.empty() ||
+         (ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size());
+}
+
+// A compiled chunk must carry this build's header (Lua 5.2, little-endian,
+// 4-byte int and instruction, this build's size_t, 8-byte numbers). A file
+// that starts like one but has another header is damaged: it is refused
+// here rather than handed to the loader.
+bool HasForeignChunkHeader(const std::string& bytes) {
+  const unsigned char header[] = {0x1B, 'L', 'u', 'a', 0x52, 0x00, 0x01, 4, sizeof(size_t), 4, 8, 0x00,
+                                  0x19, 0x93, '\r', '\n', 0x1A, '\n'};
+  if (bytes.empty() || bytes[0] != '\x1B') return false;
+  return bytes.size() < sizeof header || bytes.compare(0, sizeof header, reinterpret_cast<const char*>(header),
+                                                        sizeof header) != 0;
+}
+
+// Loads the two files. A user who started the uninstaller by hand is told
+// why nothing happens; a silent run (a management tool) only traces it.
+bool LoadScripts(const std::wstring& folder, bool silent) {
+  for (const wchar_t* name : {kUninstallConfigFile, kUninstallScriptFile}) {
+    if (DoScriptFile(folder + L"\\" + name)) continue;
+    DebugLine(L"DoScriptFile failed, %s\r\n", name);
+    if (!silent) {
+      const std::wstring text = std::wstring(L"卸载程序的文件“") + name +
+                                L"”缺失或已损坏，无法继续卸载。\r\n请重新安装本软件后再卸载。";
+      MessageBoxW(nullptr, text.c_str(), L"提醒", MB_OK | MB_ICONWARNING);
+    }
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DoScriptFile(const std::wstring& path) {
+  std::string bytes;
+  if (!ReadWholeFile(path, bytes)) {
+    KLP_REPORT_FAILURE(L"ReadFile failed.");
+    return false;
+  }
+  if (HasForeignChunkHeader(bytes)) {
+    DebugLine(L"%s: not a compiled chunk of this build\r\n", path.c_str());
+    return false;
+  }
+  const size_t slash = path.find_last_of(L'\\');
+  const std::string chunkName = WideToAnsi(slash == std::wstring::npos ? path : path.substr(slash + 1));
+  return KLPScriptEngine::Instance().DoBuffer(bytes.data(), bytes.size(), chunkName.c_str());
+}
+
+int RunUninstaller(HINSTANCE instance) {
+  const SwitchMap switches = ParseSwitches(GetCommandLineW());
+  if (switches.count(L"DebugMode")) MessageBoxW(nullptr, L"调试模式", L"提醒", MB_OK);
+  const bool silentAsked = switches.count(L"S") > 0;
+
+  KLPScriptEngine& engine = KLPScriptEngine::Instance();
+  if (!LoadScripts(OwnFolder(), silentAsked)) return 0;
+
+  const int appId = engine.GetGlobalInt("global_app_id");
+  const std::wstring logPath = OpenRunLog(L"Uninstall", appId);
+
+  // The installer's own lock: an install and an uninstall of one product
+  // never run at the same time, nor two uninstalls.
+  static UniqueHandle instanceMutex;
+  const std::wstring mutexName = SingleInstanceMutexName(engine.GetGlobalString("global_install_mutex_guid"), appId);
+  if (!AcquireSingleInstance(mutexName, instanceMutex)) {
+    if (!ActivateWindowOfClass(L"CDlgUninstall")) ActivateRunningInstaller();
+    return 0;
+  }
+
+  const ScopedCoInitialize com;
+  CInstallMgr& events = CInstallMgr::Instance();
+  events.KLPSE_BeforeUninstall();
+
+  if (engine.GetGlobalBool("global_silent_uninstall")) {
+    events.KLPSE_OnUninstall();
+    events.KLPSE_AfterUninstall();
+  } else if (PrepareWizardKit(instance)) {
+    CDlgUninstall wizard;
+    RunWizard(wizard);
+  }
+  ForgetRunLogAtRestart(logPath);
+  return 0;
+}
+
+}  // namespace klp

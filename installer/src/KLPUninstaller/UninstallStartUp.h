@@ -1,0 +1,23 @@
+// The uninstaller's run from the entry point to its exit code (always 0):
+// the configuration and the uninstall script from the uninstaller's own
+// folder, the same lock as the installer's, then the three uninstall events,
+// silently or from the uninstall wizard.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace klp {
+
+// The files that the install leaves beside the uninstaller.
+constexpr wchar_t kUninstallConfigFile[] = L"Uninst.dar0";
+constexpr wchar_t kUninstallScriptFile[] = L"Uninst.dar1";
+
+int RunUninstaller(HINSTANCE instance);
+
+// Loads a compiled (or source) chunk from a file and runs it. False, after
+// a trace line, when the file cannot be read or the chunk does not load.
+bool DoScriptFile(const std::wstring& path);
+
+}  // namespace klp

@@ -1,0 +1,335 @@
+// The uninstaller against real installs of the stand-in payload: the shipped
+// configuration, install and uninstall scripts, packed by this build, run
+// the way a user or a management tool runs them. All tests of this program
+// share one prefix; each leaves the product uninstalled.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "MachineSnapshot.h"
+#include "StandIn.h"
+#include "TestInstallers.h"
+
+namespace klp::test {
+namespace {
+
+constexpr wchar_t kInstaller[] = L"uninstall_product";
+constexpr wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvo";
+constexpr wchar_t kProductKey[] = L"SOFTWARE\\Corvo";
+constexpr wchar_t kSessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+
+// What a round trip leaves behind, and why.
+const std::vector<AllowedChange> kLeftBehind = {
+    {L"file C:\\users\\*\\Temp\\Install_96_*.log*", "the installer's dated log (deleted with old logs by the next run)"},
+    {L"file C:\\users\\*\\Temp\\Uninstall_96_*.log*", "the uninstaller's dated log"},
+    {L"file C:\\users\\*\\Temp\\Cvu*.tmp*", "the running uninstaller, moved out of the install folder until the restart"},
+    {L"value HKLM\\SYSTEM\\*\\Control\\Session Manager\\[PendingFileRenameOperations]=*",
+     "deletions at the next restart (logs, the moved uninstaller)"},
+    {L"* C:\\users\\*\\AppData\\Roaming\\CADSoftTools*", "the user's own CAD data, kept on purpose"},
+    {L"file C:\\ProgramData\\CorvoStandIn*", "the stand-in payload's call log (test double)"},
+    {L"file C:\\klp-netsh.log *", "the test prefix's netsh stand-in's record of the firewall commands"},
+    {L"file C:\\users\\*\\Temp\\klptest_*", "this test's own temporary folders"},
+    {L"* HKCU\\Console*", "Wine's console defaults, written when the first console program (netsh) runs"},
+    {L"file C:\\users\\*\\AppData\\Roaming\\Microsoft\\Internet Explorer\\*",
+     "the shell's taskbar pin folders, made by the helper library where Wine has none (Windows has them)"},
+    {L"* HKLM\\Hardware\\*", "volatile hardware description, rebuilt at every start"},
+    {L"value HKLM\\System\\*\\Control\\ServiceCurrent\\*", "the service manager's start counter"},
+};
+
+std::wstring RegText(HKEY root, const wchar_t* key, const wchar_t* value) {
+  wchar_t data[1024] = L"";
+  DWORD size = sizeof data;
+  if (RegGetValueW(root, key, value, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS) return L"";
+  return data;
+}
+
+bool KeyExists(HKEY root, const wchar_t* key) {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+  RegCloseKey(opened);
+  return true;
+}
+
+std::vector<std::wstring> PendingRenames() {
+  std::vector<wchar_t> data(32768);
+  DWORD size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+  std::vector<std::wstring> entries;
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr,
+                   data.data(), &size) != ERROR_SUCCESS)
+    return entries;
+  // Pairs of source and target; a deletion has an empty target.
+  for (const wchar_t* p = data.data(); *p;) {
+    std::wstring source = p;
+    p += source.size() + 1;
+    std::wstring target = p;
+    p += target.size() + 1;
+    if (target.empty()) entries.push_back(source);
+    if (!*p) break;
+  }
+  return entries;
+}
+
+void ForgetPendingRenames() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+  RegDeleteValueW(key, L"PendingFileRenameOperations");
+  RegCloseKey(key);
+}
+
+bool ServiceInstalled() {
+  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
+  if (!manager) return false;
+  SC_HANDLE service = OpenServiceW(manager, L"CorvoSvr", SERVICE_QUERY_STATUS);
+  if (service) CloseServiceHandle(service);
+  CloseServiceHandle(manager);
+  return service != nullptr;
+}
+
+std::wstring DesktopShortcut() {
+  wchar_t desktop[MAX_PATH] = L"";
+  SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop);
+  return std::wstring(desktop) + L"\\青禾双核浏览器.lnk";
+}
+
+std::wstring StartMenuFolder() {
+  wchar_t programs[MAX_PATH] = L"";
+  SHGetFolderPathW(nullptr, CSIDL_COMMON_PROGRAMS, nullptr, 0, programs);
+  return std::wstring(programs) + L"\\青禾双核浏览器";
+}
+
+class UninstallTest : public ::testing::Test {
+ protected:
+  // Installs silently; gives the install folder.
+  std::wstring Install(const std::wstring& arguments = L"") {
+    RunResult run = RunTestInstaller(kInstaller, arguments);
+    ExpectEndedWithZero(run);
+    EXPECT_TRUE(run.boxes.empty());
+    const std::wstring folder = RegText(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallLocation");
+    EXPECT_FALSE(folder.empty());
+    return folder;
+  }
+
+  // Runs a command line as a management tool runs QuietUninstallString.
+  RunResult Run(const std::wstring& commandLine, MessageBoxAnswer answer = Always(IDOK)) {
+    RunOptions options;
+    options.answer = std::move(answer);
+    options.timeoutMs = 60000;
+    RunResult run = RunProgram(commandLine, options);
+    ExpectEndedWithZero(run);
+    return run;
+  }
+
+  RunResult UninstallSilently(const std::wstring& folder) {
+    RunResult run = Run(L"\"" + folder + L"\\Uninstall.exe\" /S");
+    EXPECT_TRUE(run.boxes.empty());
+    return run;
+  }
+
+  void ExpectProductGone(const std::wstring& folder) {
+    EXPECT_FALSE(Exists(folder)) << Utf8(folder);
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+      EXPECT_FALSE(KeyExists(root, kProductKey));
+      EXPECT_FALSE(KeyExists(root, kUninstallKey));
+    }
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"CvCadFile"));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L".dwg"));
+    EXPECT_FALSE(ServiceInstalled());
+    EXPECT_FALSE(Exists(DesktopShortcut()));
+    EXPECT_FALSE(Exists(StartMenuFolder()));
+  }
+
+  void TearDown() override { ForgetPendingRenames(); }
+};
+
+TEST_F(UninstallTest, SilentUninstallGivesTheMachineBackAsItWas) {
+  const MachineSnapshot before = TakeSnapshot();
+  StandInLog log;
+  const std::wstring folder = Install();
+  const MachineSnapshot installed = TakeSnapshot();
+  EXPECT_GT(Differences(before, installed, kLeftBehind).size(), 20u) << "the install changed the machine";
+  EXPECT_TRUE(ServiceInstalled());
+  EXPECT_TRUE(Exists(DesktopShortcut()));
+
+  // Management tools run this command as it stands.
+  const std::wstring quiet = RegText(HKEY_LOCAL_MACHINE, kUninstallKey, L"QuietUninstallString");
+  EXPECT_EQ(quiet, L"\"" + folder + L"\\Uninstall.exe\" /S");
+  RunResult run = Run(quiet);
+  EXPECT_TRUE(run.boxes.empty());
+
+  const std::vector<std::wstring> left = Differences(before, TakeSnapshot(), kLeftBehind);
+  for (const std::wstring& line : left) ADD_FAILURE() << Utf8(line);
+  ExpectProductGone(folder);
+
+  // The removal is reported like the install, to the uninstall endpoint.
+  const std::vector<std::string> calls = log.Lines();
+  auto recorded = [&](const std::string& prefix) {
+    return std::any_of(calls.begin(), calls.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  };
+  EXPECT_TRUE(recorded("substat.dll stat_http_post(\"http://stat.corvo.example/api/UnInstallStat\""));
+  EXPECT_TRUE(recorded("substat.dll stat_install(2)"));
+  EXPECT_TRUE(recorded("CorvoSvr.exe main(\"-u\")"));
+
+  // Each firewall rule of the install is deleted by its name and program.
+  const std::vector<std::string> netsh = ReadLines(L"C:\\klp-netsh.log");
+  for (const wchar_t* program : {L"CorvoLauncher.exe", L"Corvo.exe", L"CorvoSvr.exe", L"corvo_proxy.exe",
+                                 L"CorvoLiveup.exe", L"" STANDIN_VERSION L"\\tools.exe"}) {
+    const std::string rule = Utf8(L"advfirewall firewall delete rule name=\"青禾双核浏览器\" program=\"" + folder + L"\\" +
+                                  program + L"\"");
+    EXPECT_TRUE(std::any_of(netsh.begin(), netsh.end(), [&](const std::string& l) { return l.rfind(rule, 0) == 0; }))
+        << rule;
+  }
+}
+
+TEST_F(UninstallTest, ClosesTheRunningBrowser) {
+  const std::wstring folder = Install();
+  STARTUPINFOW startup{sizeof startup};
+  PROCESS_INFORMATION browser{};
+  std::wstring commandLine = L"\"" + folder + L"\\Corvo.exe\" --stay";
+  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                             &startup, &browser));
+  for (int i = 0; i < 100 && !FindWindowW(L"Corvo", nullptr); ++i) Sleep(100);
+  ASSERT_TRUE(FindWindowW(L"Corvo", nullptr));
+
+  UninstallSilently(folder);
+  EXPECT_EQ(WaitForSingleObject(browser.hProcess, 5000), WAIT_OBJECT_0);
+  EXPECT_FALSE(FindWindowW(L"Corvo", nullptr));
+  CloseHandle(browser.hProcess);
+  CloseHandle(browser.hThread);
+  ExpectProductGone(folder);
+}
+
+TEST_F(UninstallTest, FileInUseGoesAtTheRestartWithItsFolders) {
+  const std::wstring folder = Install();
+  const std::wstring held = folder + L"\\ShellExt\\ShellExtCmd.exe";
+  HANDLE file = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+
+  UninstallSilently(folder);
+  EXPECT_TRUE(Exists(held));
+  EXPECT_FALSE(Exists(folder + L"\\Corvo.exe"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  const std::vector<std::wstring> pending = PendingRenames();
+  const std::vector<std::wstring> expected = {L"\\??\\" + held, L"\\??\\" + folder + L"\\ShellExt", L"\\??\\" + folder};
+  auto at = [&](const std::wstring& path) {
+    auto found = std::find_if(pending.begin(), pending.end(),
+                              [&](const std::wstring& p) { return _wcsicmp(p.c_str(), path.c_str()) == 0; });
+    return found - pending.begin();
+  };
+  for (const std::wstring& path : expected) EXPECT_LT(at(path), static_cast<long>(pending.size())) << Utf8(path);
+  EXPECT_LT(at(expected[0]), at(expected[1])) << "a file goes before its folder";
+  EXPECT_LT(at(expected[1]), at(expected[2]));
+
+  CloseHandle(file);
+  DeleteFileW(held.c_str());
+  RemoveDirectoryW((folder + L"\\ShellExt").c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
+TEST_F(UninstallTest, SecondRunFindsNothingLeftAndEndsQuietly) {
+  const std::wstring folder = Install();
+  TempDir keep;
+  for (const wchar_t* name : {L"Uninstall.exe", L"Uninst.dar0", L"Uninst.dar1"})
+    ASSERT_TRUE(CopyFileW((folder + L"\\" + name).c_str(), (keep / name).c_str(), FALSE));
+  UninstallSilently(folder);
+  ExpectProductGone(folder);
+
+  CreateDirectoryW(folder.c_str(), nullptr);
+  for (const wchar_t* name : {L"Uninstall.exe", L"Uninst.dar0", L"Uninst.dar1"})
+    ASSERT_TRUE(CopyFileW((keep / name).c_str(), (folder + L"\\" + name).c_str(), FALSE));
+  UninstallSilently(folder);
+  ExpectProductGone(folder);
+}
+
+TEST_F(UninstallTest, SecondInstallOverTheFirstComesOffInOneGo) {
+  const std::wstring first = Install();
+  const std::wstring second = Install();
+  EXPECT_EQ(first, second);
+  UninstallSilently(second);
+  ExpectProductGone(second);
+}
+
+// A folder given on the command line may hold the user's own files: only
+// the product's entries go, and the folder stays for what is left.
+TEST_F(UninstallTest, FolderNotNamedAfterTheProductKeepsForeignFiles) {
+  const std::wstring folder = L"C:\\Tools";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  WriteFile(folder + L"\\notes.txt", "mine");
+  EXPECT_EQ(Install(L"/d=" + folder), folder);
+  UninstallSilently(folder);
+  EXPECT_EQ(ReadFile(folder + L"\\notes.txt"), "mine");
+  EXPECT_FALSE(Exists(folder + L"\\Corvo.exe"));
+  EXPECT_FALSE(Exists(folder + L"\\" STANDIN_VERSION));
+  EXPECT_FALSE(Exists(folder + L"\\Uninstall.exe"));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  DeleteFileW((folder + L"\\notes.txt").c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
+// An uninstaller left in an older folder must not take the registry,
+// service and shortcuts of the installation that the registry names.
+TEST_F(UninstallTest, OldCopyElsewhereLeavesTheCurrentInstallation) {
+  const std::wstring folder = Install();
+  const std::wstring old = L"C:\\Old\\Corvo";
+  CreateDirectoryW(L"C:\\Old", nullptr);
+  CreateDirectoryW(old.c_str(), nullptr);
+  for (const wchar_t* name : {L"Uninstall.exe", L"Uninst.dar0", L"Uninst.dar1", L"CorvoLauncher.exe"})
+    ASSERT_TRUE(CopyFileW((folder + L"\\" + name).c_str(), (old + L"\\" + name).c_str(), FALSE));
+
+  UninstallSilently(old);
+  EXPECT_FALSE(Exists(old));
+  EXPECT_TRUE(Exists(folder + L"\\Corvo.exe"));
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallLocation"), folder);
+  EXPECT_TRUE(ServiceInstalled());
+  EXPECT_TRUE(Exists(DesktopShortcut()));
+  RemoveDirectoryW(L"C:\\Old");
+
+  UninstallSilently(folder);
+  ExpectProductGone(folder);
+}
+
+// The uninstaller without its two files, or with a damaged one: a person is
+// told which file it is, a silent run only ends; nothing changes.
+TEST_F(UninstallTest, MissingOrDamagedScriptFileEndsWithAMessage) {
+  const std::string config = ReadFile(SourceDir() + L"\\installer\\scripts\\config.lua");
+  struct Case {
+    const char* name;
+    const char* dar0;  // nullptr: missing; "config": the configuration's source
+    const char* dar1;
+    const wchar_t* arguments;
+    const wchar_t* named;  // file named in the box; nullptr: no box
+  };
+  const Case cases[] = {
+      {"both missing", nullptr, nullptr, L"", L"Uninst.dar0"},
+      {"script missing", "config", nullptr, L"", L"Uninst.dar1"},
+      {"script damaged in its header", "config", "\x1bLua\x52garbage", L"", L"Uninst.dar1"},
+      {"script cut after its header", "config", nullptr, L"", L"Uninst.dar1"},
+      {"configuration damaged", "global_x = ", "", L"", L"Uninst.dar0"},
+      {"silent, both missing", nullptr, nullptr, L"/S", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_TRUE(CopyFileW((BuildDir() + L"\\payload\\Uninstall.exe").c_str(), (dir / L"Uninstall.exe").c_str(), FALSE));
+    if (c.dar0) WriteFile(dir / L"Uninst.dar0", std::string(c.dar0) == "config" ? config : c.dar0);
+    if (c.dar1) WriteFile(dir / L"Uninst.dar1", c.dar1);
+    if (!c.dar1 && c.dar0 && std::string(c.name).find("cut") != std::string::npos) {
+      const char header[] = {0x1B, 'L', 'u', 'a', 0x52, 0x00, 0x01, 4, sizeof(size_t), 4, 8, 0x00,
+                             0x19, static_cast<char>(0x93), '\r', '\n', 0x1A, '\n', 'x', 'x'};
+      WriteFile(dir / L"Uninst.dar1", std::string(header, sizeof header));
+    }
+    RunResult run = Run(L"\"" + (dir / L"Uninstall.exe") + L"\" " + c.arguments);
+    if (!c.named) {
+      EXPECT_TRUE(run.boxes.empty());
+      continue;
+    }
+    ASSERT_EQ(run.boxes.size(), 1u);
+    EXPECT_NE(run.boxes[0].text.find(c.named), std::wstring::npos) << Utf8(run.boxes[0].text);
+    EXPECT_TRUE(Exists(dir / L"Uninstall.exe"));
+  }
+}
+
+}  // namespace
+}  // namespace klp::test
