@@ -21,8 +21,11 @@ TEST(LibrarySearchTest, PlantedSystemNamesAreNotLoadedAndFullPathsLoadWithTheirF
   TempDir downloads;
   const std::wstring setup = downloads / L"CorvoSetup.exe";
   ASSERT_TRUE(CopyFileW((BuildDir() + L"\\test-installers\\libraries.exe").c_str(), setup.c_str(), FALSE));
-  // The installer's own folder, and its working folder, hold the planted ones.
-  for (const wchar_t* name : {L"version.dll", L"shcore.dll"}) {
+  // The installer's own folder, and its working folder, hold the planted
+  // ones: two libraries the installer itself uses that are not among the
+  // system's known DLLs (GDI+ from the first static initialiser, crypt32
+  // named bare by the script as well).
+  for (const wchar_t* name : {L"gdiplus.dll", L"crypt32.dll"}) {
     ASSERT_TRUE(CopyFileW(Fixture(L"planted.dll").c_str(), (downloads / name).c_str(), FALSE));
   }
   const std::wstring library = downloads / L"lib";
@@ -33,7 +36,7 @@ TEST(LibrarySearchTest, PlantedSystemNamesAreNotLoadedAndFullPathsLoadWithTheirF
   // Wine prefers its own copy of a system library wherever another one
   // lies; Windows takes the first file its search meets. This makes Wine
   // search as Windows does for the two names.
-  ASSERT_TRUE(SetEnvironmentVariableW(L"WINEDLLOVERRIDES", L"version,shcore=n,b"));
+  ASSERT_TRUE(SetEnvironmentVariableW(L"WINEDLLOVERRIDES", L"gdiplus,crypt32=n,b"));
 
   RunOptions options;
   options.answer = Always(IDOK);
@@ -42,10 +45,9 @@ TEST(LibrarySearchTest, PlantedSystemNamesAreNotLoadedAndFullPathsLoadWithTheirF
   SetEnvironmentVariableW(L"WINEDLLOVERRIDES", nullptr);
 
   ExpectEndedWithZero(result);
-  EXPECT_EQ(result.Texts(), Qv({L"config loaded", L"install loaded", L"version loaded", L"shcore loaded",
-                                L"planted_user 8"}));
-  EXPECT_FALSE(Exists(downloads / L"version.dll.loaded"));
-  EXPECT_FALSE(Exists(downloads / L"shcore.dll.loaded"));
+  EXPECT_EQ(result.Texts(), Qv({L"config loaded", L"install loaded", L"crypt32 loaded", L"planted_user 8"}));
+  EXPECT_FALSE(Exists(downloads / L"gdiplus.dll.loaded"));
+  EXPECT_FALSE(Exists(downloads / L"crypt32.dll.loaded"));
   EXPECT_TRUE(Exists(library + L"\\planted.dll.loaded")) << "the full-path library's own dependency";
 }
 
