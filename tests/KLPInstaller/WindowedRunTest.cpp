@@ -14,10 +14,11 @@ namespace {
 
 class Process {
  public:
-  explicit Process(const std::wstring& exe) {
+  explicit Process(const std::wstring& exe, const std::wstring& arguments = L"") {
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     std::wstring command = L"\"" + exe + L"\"";
+    if (!arguments.empty()) command += L" " + arguments;
     if (CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &info_)) {
       CloseHandle(info_.hThread);
     }
@@ -53,15 +54,8 @@ HWND WaitForWizard(DWORD ms) {
 
 std::wstring PackedSetup(const wchar_t* name) { return BuildDir() + L"\\tests\\" + name; }
 
-TEST(WindowedRunTest, UpgradeRunInstallsByItselfAndEndsWithCodeZero) {
-  MessageBoxDriver boxes(Always(IDOK), [](DWORD) { return true; });
-  Process setup(PackedSetup(L"CorvoSetup-upgrade.exe"));
-  ASSERT_NE(setup.Id(), 0u);
-  EXPECT_NE(WaitForWizard(20000), nullptr) << "the wizard window of class CDlgInstall";
-  EXPECT_EQ(setup.Wait(60000), 0u);
-  EXPECT_TRUE(boxes.Seen().empty());
-  EXPECT_TRUE(Exists(L"C:\\CorvoUpgrade")) << "the install click's path check ran";
-}
+// The install script's last file; the tests run in this order on one machine.
+const wchar_t kInstalled[] = L"C:\\Program Files\\Corvo\\Uninst.dar1";
 
 TEST(WindowedRunTest, ClosingTheWizardAfterTheQuestionEndsWithCodeZero) {
   MessageBoxDriver boxes(Always(IDOK), [](DWORD) { return true; });
@@ -82,7 +76,37 @@ TEST(WindowedRunTest, ClosingTheWizardAfterTheQuestionEndsWithCodeZero) {
   EXPECT_EQ(setup.Wait(20000), 0u);
   ASSERT_EQ(boxes.Seen().size(), 1u);
   EXPECT_EQ(boxes.Seen()[0].text, L"您确定要退出安装程序？");
-  EXPECT_FALSE(Exists(L"C:\\CorvoWizard")) << "nothing was installed";
+  EXPECT_FALSE(Exists(kInstalled)) << "nothing was installed";
+}
+
+TEST(WindowedRunTest, UpgradeRunInstallsByItselfAndEndsWithCodeZero) {
+  MessageBoxDriver boxes(Always(IDOK), [](DWORD) { return true; });
+  Process setup(PackedSetup(L"CorvoSetup-upgrade.exe"));
+  ASSERT_NE(setup.Id(), 0u);
+  EXPECT_NE(WaitForWizard(20000), nullptr) << "the wizard window of class CDlgInstall";
+  EXPECT_EQ(setup.Wait(120000), 0u);
+  EXPECT_TRUE(boxes.Seen().empty());
+  EXPECT_TRUE(Exists(kInstalled)) << "a real install through the wizard";
+}
+
+// The browser runs when the install is started from the wizard: the user
+// is asked before it is closed, and Cancel ends the installer.
+TEST(WindowedRunTest, RunningBrowserIsClosedOnlyWhenTheUserAgrees) {
+  const std::wstring question = L"检测到 青禾双核浏览器 正在运行\r\n选择[确定]强制关闭，[取消]取消安装";
+  Process browser(BuildDir() + L"\\payload\\Corvo.exe", L"--stay");
+  for (int i = 0; i < 200 && !FindWindowW(L"Corvo", nullptr); ++i) Sleep(50);
+  ASSERT_NE(FindWindowW(L"Corvo", nullptr), nullptr);
+  for (const int answer : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(answer);
+    MessageBoxDriver boxes(Always(answer), [](DWORD) { return true; });
+    Process setup(PackedSetup(L"CorvoSetup-upgrade.exe"));
+    EXPECT_EQ(setup.Wait(120000), 0u);
+    ASSERT_EQ(boxes.Seen().size(), 1u);
+    EXPECT_EQ(boxes.Seen()[0].text, question);
+    EXPECT_EQ(boxes.Seen()[0].caption, L"青禾双核浏览器 - 安装");
+    const bool running = browser.Wait(answer == IDOK ? 10000 : 0) == STILL_ACTIVE;
+    EXPECT_EQ(running, answer == IDCANCEL) << "the install step ends the browser";
+  }
 }
 
 // A second start while the wizard waits: it restores and raises the first

@@ -1,0 +1,217 @@
+// The install script's parameter rules and helpers, run in this process's
+// script state over the real configuration and install scripts (their source
+// text, as the packer compiles it). Each case starts from freshly run main
+// chunks, as an installer run does.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ScriptCalls.h"
+#include "TestPaths.h"
+
+namespace klp::test {
+namespace {
+
+std::string ScriptSource(const wchar_t* name) {
+  return ReadFile(SourceDir() + L"\\installer\\scripts\\" + name);
+}
+
+// Forgets every setting of an earlier case, then runs the configuration
+// with `configAppend` after it, and the install main chunk.
+void LoadScripts(const std::string& configAppend = "") {
+  RunChunk("for name in pairs(_G) do if name:match('^global_') then _G[name] = nil end end");
+  RunChunk(ScriptSource(L"config.lua") + "\n" + configAppend);
+  RunChunk(ScriptSource(L"install.lua"));
+}
+
+// A Lua string literal of UTF-8 text.
+std::string Lua(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '\\' || c == '"') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+TEST(InstallRulesTest, MainChunksFillOnlyWhatTheConfigurationLeftNil) {
+  LoadScripts("global_create_quicklaunch = false");
+  EXPECT_EQ(Call("global_create_quicklaunch, global_create_desktopshortcut, global_silent_run"),
+            L"false, true, true");
+  EXPECT_EQ(Call("global_old_icon, global_old_icon_day, #global_tb_version, #global_custom_reg_list"),
+            L"true, 14, 0, 0");
+  EXPECT_EQ(Call("global_browser_cad, #global_cad_file_exts, global_cad_file_exts[1], global_cad_file_exts[12]"),
+            L"\"CvCadFile\", 12, \".dwg\", \".dwf\"");
+}
+
+TEST(InstallRulesTest, ChannelsThatTakeNoIdFromTheFileName) {
+  const struct {
+    const char* union_id;
+    const char* disabled;
+  } cases[] = {{"1202", "true"}, {"1203", "true"}, {"1261", "true"}, {"1731", "false"}, {"1500", "false"}};
+  const std::string config = ScriptSource(L"config.lua");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.union_id);
+    std::string edited = config;
+    const std::string line = "global_union_id = 1731\n";
+    edited.replace(edited.find(line), line.size(), std::string("global_union_id = ") + c.union_id + "\n");
+    RunChunk(edited);
+    EXPECT_EQ(Call("global_disable_analyze_params_from_file_name"), Utf8ToWide(c.disabled));
+  }
+}
+
+TEST(InstallRulesTest, UnionIdFromTheTitle) {
+  const struct {
+    const char* title;
+    const wchar_t* union_id;
+  } cases[] = {
+      {"Corvo_1234", L"1234"},        {"corvo_1234", L"1234"},      {"CORVO_100", L"100"},
+      {"Corvo_9999", L"9999"},        {"Corvo_99", L"1731"},        {"Corvo_10000", L"1731"},
+      {"Other_1234", L"1731"},        {"Corvo_1234 (1)", L"1731"},  {"Corvo_12345_duo", L"1731"},
+      {"Corvo", L"1731"},             {"Corvo_", L"1731"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    LoadScripts();
+    RunChunk(std::string("AnalyzeParam(") + Lua(c.title) + ")");
+    EXPECT_EQ(Call("global_union_id"), c.union_id);
+  }
+}
+
+TEST(InstallRulesTest, DownloaderPackageFromTheTitle) {
+  const struct {
+    const char* title;
+    const wchar_t* result;
+  } cases[] = {
+      {"Corvo_12345_duo", L"true, \"12345\""},  {"corvo_7_duo2", L"true, \"7\""},
+      {"Corvo_12345_Duo", L"false, \"\""},      {"Corvo_1_2_duo", L"false, \"\""},
+      {"Other_12345_duo", L"false, \"\""},      {"Corvo_12345", L"false, \"\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    LoadScripts();
+    RunChunk(std::string("AnalyzeSoftIdParam(") + Lua(c.title) + ")");
+    EXPECT_EQ(Call("global_downloader_mode, global_downloader_id"), c.result);
+  }
+}
+
+TEST(InstallRulesTest, OemChannelFromTheFileName) {
+  const struct {
+    const char* name;
+    const wchar_t* oem;
+  } cases[] = {
+      {"Corvo_x-3005.exe", L"\"3005\""}, {"Corvo_a-1-22.exe", L"\"22\""}, {"Corvo_x-3005b.v2.exe", L"\"3005\""},
+      {"Corvo.exe", L"nil"},            {"a-12_b.exe", L"nil"},          {"Corvo_x-3005", L"nil"},
+      {"Corvo_x-.exe", L"nil"},
+  };
+  LoadScripts();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Call(std::string("GetUnionByPkgName(") + Lua(c.name) + ")"), c.oem);
+  }
+}
+
+TEST(InstallRulesTest, CommandLineSwitches) {
+  const struct {
+    std::vector<const char*> argv;
+    const wchar_t* result;  // union, path, silent, complete window, update, old icon
+  } cases[] = {
+      {{}, L"1731, nil, false, true, false, false"},
+      {{"/uid=1500", "/uid=1600"}, L"1600, nil, false, true, false, false"},
+      {{"-uid:1500"}, L"1500, nil, false, true, false, false"},
+      {{"/uid=abc"}, L"nil, nil, false, true, false, false"},
+      {{"/d=D:\\Apps\\Corvo"}, L"1731, \"D:\\Apps\\Corvo\", false, true, false, false"},
+      {{"/dir=D:\\Apps"}, L"1731, \"D:\\Apps\", false, true, false, false"},
+      {{"/D=D:\\Apps"}, L"1731, nil, false, true, false, false"},
+      {{"-path:E:\\X", "/path=F:\\Y"}, L"1731, \"F:\\Y\", false, true, false, false"},
+      {{"/silent"}, L"1731, nil, true, false, false, false"},
+      {{"/s"}, L"1731, nil, true, false, false, false"},
+      {{"/S", "/SILENT"}, L"1731, nil, false, true, false, false"},
+      {{"-upgrade"}, L"1731, nil, false, false, true, true"},
+      {{"/ico"}, L"1731, nil, false, true, false, true"},
+  };
+  for (const auto& c : cases) {
+    std::string list = "{\"C:\\\\setup.exe\"";
+    for (const char* arg : c.argv) list += ", " + Lua(arg);
+    list += "}";
+    SCOPED_TRACE(list);
+    LoadScripts("global_old_icon = false");
+    RunChunk("InitCommandLineArgv_new(" + list + ")");
+    EXPECT_EQ(Call("global_union_id, global_install_path, global_silent_install, global_show_completewindow, "
+                   "global_update_install, global_old_icon"),
+              c.result);
+  }
+}
+
+TEST(InstallRulesTest, FileNameMarks) {
+  const struct {
+    const char* title;
+    const wchar_t* result;  // old icon, silent, silent run, desktop, start menu, taskbar, default browser
+  } cases[] = {
+      {"Corvo", L"false, false, true, true, true, true, true"},
+      {"Corvo@ico", L"true, false, true, true, true, true, true"},
+      {"Corvo_1234@ST", L"false, true, true, true, true, true, true"},
+      {"Corvo_1234@stt", L"false, true, false, true, true, true, true"},
+      {"Corvo@dtc@smc@qlc@dfc", L"false, false, true, false, false, false, false"},
+      {"Corvo@dto@dtc", L"false, false, true, false, true, true, true"},
+      {"Corvo@dto", L"false, false, true, true, true, true, true"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    LoadScripts("global_old_icon = false");
+    const std::string title = Lua(c.title);
+    RunChunk("AnalyzeCustomParam(" + title + ") analy_filename_with_silent_param(" + title +
+             ") analy_filename_with_shortcut_param(" + title + ")");
+    EXPECT_EQ(Call("global_old_icon, global_silent_install, global_silent_run, global_create_desktopshortcut, "
+                   "global_create_startmenushortcut, global_create_quicklaunch, global_setdefaultbrowser"),
+              c.result);
+  }
+}
+
+TEST(InstallRulesTest, TextAndNumberHelpers) {
+  LoadScripts();
+  const struct {
+    const char* expression;
+    const wchar_t* result;
+  } cases[] = {
+      {"VersionStringToLargeInt({7, 0, 6, 18})", L"700060018"},
+      {"VersionStringToLargeInt({10, 2, 3, 4})", L"1002030004"},
+      {"select(2, Split('a_b_c', '_'))", L"3"},
+      {"select(2, Split('abc', '_'))", L"1"},
+      {"table.concat(Split('a__b_', '_'), '|')", L"\"a||b|\""},
+      {"paht_remove_filename('D:\\\\Apps\\\\Corvo')", L"\"D:\\Apps\""},
+      {"paht_remove_filename('C:\\\\Corvo')", L"\"C:\""},
+      {"paht_remove_filename('C:\\\\')", L"\"C:\\\""},
+      {"paht_remove_filename('\\\\\\\\server\\\\share\\\\x')", L"\"\\\\s\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expression);
+    EXPECT_EQ(Call(c.expression), c.result);
+  }
+}
+
+TEST(InstallRulesTest, DefaultFolderOfA64BitPayload) {
+  const struct {
+    const wchar_t* programFiles;
+    const wchar_t* folder;
+  } cases[] = {
+      {L"C:\\Program Files (x86)", L"\"C:\\Program Files\\Corvo\""},
+      {L"C:\\Program Files", L"\"C:\\Program Files\\Corvo\""},
+      {L"D:\\x86", L"\"D:\\x86\\Corvo\""},
+  };
+  wchar_t saved[MAX_PATH] = L"";
+  GetEnvironmentVariableW(L"ProgramFiles", saved, MAX_PATH);
+  LoadScripts();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.programFiles));
+    SetEnvironmentVariableW(L"ProgramFiles", c.programFiles);
+    EXPECT_EQ(Call("GetDefaultInstallPathFor64BitApp()"), c.folder);
+  }
+  SetEnvironmentVariableW(L"ProgramFiles", saved);
+}
+
+}  // namespace
+}  // namespace klp::test

@@ -1,0 +1,119 @@
+#include "InstallRun.h"
+
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "TestInstallers.h"
+#include "TestPaths.h"
+#include "TextConvert.h"
+#include "WinHandles.h"
+
+namespace klp::test {
+namespace {
+
+std::wstring Installer(const wchar_t* name) { return BuildDir() + L"\\test-installers\\" + name + L".exe"; }
+
+}  // namespace
+
+std::wstring Folder(int csidl) {
+  wchar_t path[MAX_PATH] = L"";
+  SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
+  return path;
+}
+
+std::wstring Today() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  wchar_t text[16];
+  swprintf(text, 16, L"%04u%02u%02u", now.wYear, now.wMonth, now.wDay);
+  return text;
+}
+
+std::wstring Value(HKEY hive, const std::wstring& key, const std::wstring& name) {
+  BYTE data[2048];
+  DWORD size = sizeof data, type = 0;
+  if (RegGetValueW(hive, key.c_str(), name.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type, data, &size) != ERROR_SUCCESS)
+    return L"-";
+  switch (type) {
+    case REG_SZ:
+      return L"REG_SZ:" + std::wstring(reinterpret_cast<wchar_t*>(data));
+    case REG_DWORD:
+      return L"REG_DWORD:" + std::to_wstring(*reinterpret_cast<DWORD*>(data));
+    case REG_MULTI_SZ: {
+      std::wstring joined = L"REG_MULTI_SZ:";
+      const wchar_t* text = reinterpret_cast<wchar_t*>(data);
+      for (size_t i = 0; i + 1 < size / sizeof(wchar_t); i += wcslen(text + i) + 1) joined += text + i + std::wstring(L"|");
+      return joined;
+    }
+    case REG_BINARY: {
+      std::wstring hex = L"REG_BINARY:";
+      for (DWORD i = 0; i < size; ++i) {
+        wchar_t pair[4];
+        swprintf(pair, 4, L"%02x", data[i]);
+        hex += pair;
+      }
+      return hex;
+    }
+    default:
+      return L"type " + std::to_wstring(type);
+  }
+}
+
+void SetValue(HKEY hive, const std::wstring& key, const std::wstring& name, const std::wstring& text) {
+  ASSERT_EQ(RegSetKeyValueW(hive, key.c_str(), name.c_str(), REG_SZ, text.c_str(),
+                            static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
+            ERROR_SUCCESS);
+}
+
+std::string Resource(const std::wstring& file, const wchar_t* type, const wchar_t* name) {
+  UniqueModule module(LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+  HRSRC found = module ? FindResourceW(module.get(), name, type) : nullptr;
+  if (!found) return {};
+  const char* data = static_cast<const char*>(LockResource(LoadResource(module.get(), found)));
+  return std::string(data, SizeofResource(module.get(), found));
+}
+
+Lines LinesOf(const Lines& lines, const std::string& prefix) {
+  Lines found;
+  for (const std::string& line : lines) {
+    if (line.rfind(prefix, 0) == 0) found.push_back(line);
+  }
+  return found;
+}
+
+Lines WaitForLines(const StandInLog& log, const std::string& prefix) {
+  for (int i = 0; i < 100; ++i) {
+    Lines found = LinesOf(log.Lines(), prefix);
+    if (!found.empty()) return found;
+    Sleep(100);
+  }
+  return {};
+}
+
+bool HasLine(const std::vector<std::wstring>& lines, const std::wstring& text) {
+  return std::find(lines.begin(), lines.end(), L"qv " + text) != lines.end();
+}
+
+RunResult RunInstallerCopy(const wchar_t* name, const std::wstring& copy, const std::wstring& arguments,
+                           MessageBoxAnswer answer) {
+  CopyFileW(Installer(name).c_str(), copy.c_str(), FALSE);
+  std::wstring commandLine = L"\"" + copy + L"\"";
+  if (!arguments.empty()) commandLine += L" " + arguments;
+  RunOptions options;
+  options.answer = std::move(answer);
+  options.timeoutMs = 120000;
+  RunResult result = RunProgram(commandLine, options);
+  ExpectEndedWithZero(result);
+  return result;
+}
+
+std::string ProgramCall(const std::wstring& folder, const std::wstring& relative, const std::wstring& arguments) {
+  const std::wstring path = folder + L"\\" + relative;
+  return WideToUtf8(path.substr(path.rfind(L'\\') + 1)) + " main(" + WideToUtf8(arguments) + ") cwd=" +
+         Quoted(path.substr(0, path.rfind(L'\\')));
+}
+
+}  // namespace klp::test

@@ -1,0 +1,55 @@
+// What the install tests share: running a packed test installer under a
+// chosen file name, and reading back what an install left (registry values,
+// shell folders, the stand-in payload's call log).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "ProcessRun.h"
+#include "StandIn.h"
+
+namespace klp::test {
+
+using Lines = std::vector<std::string>;
+
+inline const std::wstring kProduct = L"\u9752\u79be\u53cc\u6838\u6d4f\u89c8\u5668";  // 青禾双核浏览器
+inline const std::wstring kProductKey = L"SOFTWARE\\Corvo";
+inline const std::wstring kUninstallKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvo";
+// Where the test prefix's stand-ins for netsh and the shell record.
+inline constexpr wchar_t kNetshLog[] = L"C:\\klp-netsh.log";
+inline constexpr wchar_t kExplorerLog[] = L"C:\\klp-explorer.log";
+
+// Copies the test installer NAME of this build to `copy` (its file name
+// steers the install) and runs it with `arguments`, answering boxes with
+// `answer`; expects it to end by itself with code 0.
+RunResult RunInstallerCopy(const wchar_t* name, const std::wstring& copy, const std::wstring& arguments = L"",
+                           MessageBoxAnswer answer = Always(IDOK));
+
+// A shell folder (CSIDL_...).
+std::wstring Folder(int csidl);
+// Today's local date as eight digits.
+std::wstring Today();
+
+// A registry value as "TYPE:data" (binary data as hex pairs, the strings of
+// a multi-string each followed by "|"), or "-" when it is missing.
+std::wstring Value(HKEY hive, const std::wstring& key, const std::wstring& name);
+void SetValue(HKEY hive, const std::wstring& key, const std::wstring& name, const std::wstring& text);
+
+// A resource of a program file, as stored.
+std::string Resource(const std::wstring& file, const wchar_t* type, const wchar_t* name);
+
+// The lines that begin with `prefix`.
+Lines LinesOf(const Lines& lines, const std::string& prefix);
+// The same from the log, waiting a few seconds for the first: programs
+// started without waiting record a little later.
+Lines WaitForLines(const StandInLog& log, const std::string& prefix);
+// Whether the run traced `text` (as a "qv " line).
+bool HasLine(const std::vector<std::wstring>& lines, const std::wstring& text);
+// How the stand-in program at `folder`\`relative` records a start with
+// `arguments` (already quoted as the log quotes them) in its own folder.
+std::string ProgramCall(const std::wstring& folder, const std::wstring& relative, const std::wstring& arguments);
+
+}  // namespace klp::test
