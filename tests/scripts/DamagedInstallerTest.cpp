@@ -19,16 +19,6 @@
 namespace klp::test {
 namespace {
 
-const std::wstring kExtractFailed =
-    L"\u91ca\u653e\u6587\u4ef6\u65f6\u51fa\u73b0\u9519\u8bef\uff0c\u5b89\u88c5\u7a0b\u5e8f\u5c06\u7ec8\u6b62\uff01";
-
-bool KeyExists(HKEY hive, const std::wstring& key) {
-  HKEY opened = nullptr;
-  if (RegOpenKeyExW(hive, key.c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &opened) != ERROR_SUCCESS) return false;
-  RegCloseKey(opened);
-  return true;
-}
-
 TEST(DamagedInstallerTest, DamagedPayloadEndsWithTheExtractionMessageAndRecordsNothing) {
   const std::wstring original = BuildDir() + L"\\test-installers\\install_silent.exe";
   const std::string bytes = ReadFile(original);
@@ -61,14 +51,12 @@ TEST(DamagedInstallerTest, DamagedPayloadEndsWithTheExtractionMessageAndRecordsN
     if (c.starts) {
       ExpectEndedWithZero(result);
       ASSERT_EQ(result.boxes.size(), 1u);
-      EXPECT_EQ(result.boxes[0].text, kExtractFailed);
+      EXPECT_EQ(result.boxes[0].text, kExtractionFailed);
     } else {
       EXPECT_FALSE(result.started);
       EXPECT_EQ(result.startError, static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
     }
-    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kProductKey));
-    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kProductKey));
-    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    ExpectNoProductRecords();
   }
 }
 
