@@ -102,3 +102,11 @@ add_library(pugixml STATIC ${PUGIXML_DIR}/pugixml.cpp)
 target_include_directories(pugixml SYSTEM PUBLIC ${PUGIXML_DIR})
 target_compile_definitions(pugixml PUBLIC PUGIXML_WCHAR_MODE)
 target_compile_options(pugixml PRIVATE -w)
+
+# --- jsoncpp, mbedTLS and libcurl (the offer information download) -----------
+# jsoncpp natively too: the offer reader is fuzzed.
+include(${CMAKE_CURRENT_LIST_DIR}/jsoncpp.cmake)
+if(CMAKE_CROSSCOMPILING)
+  include(${CMAKE_CURRENT_LIST_DIR}/mbedtls.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/curl.cmake)
+endif()

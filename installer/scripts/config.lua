@@ -43,6 +43,11 @@ global_feedback_add_url = "http://dc.corvo.example/api/v1/feedback/add"
 global_licence_url = "http://www.corvo.example/licence.html"
 global_xp_redirection_url_format = "http://www.corvo.example/expand/xp?from=%s"
 global_x86_redirection_url_format = "http://www.corvo.example/expand/x86?from=%s"
+-- Offer service of downloader packages: host name (and ":port"), always
+-- reached over HTTPS; an extra CA file (PEM or DER) to trust besides the
+-- system's roots, or "" for none.
+global_offer_host = "offer.corvo.example"
+global_offer_ca_file = ""
 
 -- Switches
 global_need_disk_space = 150347776

@@ -1,7 +1,9 @@
 // The packed installer's windowed run as a process: the wizard opens from
 // the skin resource, runs the install and ends the process with code 0; a
 // second start brings it forward; a skin package without the layout ends it
-// with the kit's box and code 1.
+// with the kit's box and code 1; a downloader package fetches its offer from
+// the local service that tests/KLPInstaller/offer-server runs beside this
+// program.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -54,6 +56,36 @@ HWND WaitForWizard(DWORD ms) {
 
 std::wstring PackedSetup(const wchar_t* name) { return BuildDir() + L"\\tests\\" + name; }
 
+// Waits until the wizard has run its set-up (its title is set).
+bool WaitForSetUp(HWND wizard) {
+  wchar_t title[64] = L"";
+  for (int i = 0; i < 100 && !title[0]; ++i, Sleep(50)) GetWindowTextW(wizard, title, 64);
+  return title[0] != L'\0';
+}
+
+// Mouse down and up at a point of the window's client area.
+void ClickAt(HWND window, int x, int y) {
+  const LPARAM at = MAKELPARAM(x, y);
+  PostMessageW(window, WM_MOUSEMOVE, 0, at);
+  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(window, WM_LBUTTONUP, 0, at);
+}
+
+// The offer logos in the temporary folder (the system names them from "LOGO").
+int LogoFiles() {
+  wchar_t temp[MAX_PATH + 1] = L"";
+  GetTempPathW(MAX_PATH + 1, temp);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((std::wstring(temp) + L"LOG*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  int count = 0;
+  do {
+    ++count;
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return count;
+}
+
 // The install script's last file; the tests run in this order on one machine.
 const wchar_t kInstalled[] = L"C:\\Program Files\\Corvo\\Uninst.dar1";
 
@@ -63,16 +95,14 @@ TEST(WindowedRunTest, ClosingTheWizardAfterTheQuestionEndsWithCodeZero) {
   HWND wizard = WaitForWizard(20000);
   ASSERT_NE(wizard, nullptr);
   // The window exists from its creation on; the title comes with its set-up.
+  ASSERT_TRUE(WaitForSetUp(wizard));
   wchar_t title[64] = L"";
-  for (int i = 0; i < 100 && !title[0]; ++i, Sleep(50)) GetWindowTextW(wizard, title, 64);
+  GetWindowTextW(wizard, title, 64);
   EXPECT_STREQ(title, L"青禾双核浏览器安装");
   EXPECT_EQ(setup.Wait(500), static_cast<DWORD>(STILL_ACTIVE)) << "the wizard waits for the user";
   // The close button's place in the layout: caption row 20..620 x 20..60,
   // a 24-pixel button 8 pixels in from its right end.
-  const LPARAM at = MAKELPARAM(600, 40);
-  PostMessageW(wizard, WM_MOUSEMOVE, 0, at);
-  PostMessageW(wizard, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  PostMessageW(wizard, WM_LBUTTONUP, 0, at);
+  ClickAt(wizard, 600, 40);
   EXPECT_EQ(setup.Wait(20000), 0u);
   ASSERT_EQ(boxes.Seen().size(), 1u);
   EXPECT_EQ(boxes.Seen()[0].text, L"您确定要退出安装程序？");
@@ -138,6 +168,26 @@ TEST(WindowedRunTest, SkinWithoutTheLayoutEndsWithTheKitsBoxAndCodeOne) {
   ASSERT_EQ(boxes.Seen().size(), 1u);
   EXPECT_EQ(boxes.Seen()[0].caption, L"Duilib");
   EXPECT_EQ(boxes.Seen()[0].text, L"加载资源文件失败：Layout/Layout.xml");
+}
+
+// The start-up fetches the offer before the window opens; in downloader mode
+// the run ends by itself after the install, without the finished view that
+// the shipped configuration asks for.
+TEST(WindowedRunTest, DownloaderPackageFetchesTheOfferAndEndsWithoutTheFinishedView) {
+  ASSERT_GT(GetEnvironmentVariableW(L"KLP_OFFER_PORTS", nullptr, 0), 0u) << "run through offer-server";
+  MessageBoxDriver boxes(Always(IDOK), [](DWORD) { return true; });
+  const int logosBefore = LogoFiles();
+  Process setup(PackedSetup(L"CorvoSetup-offer.exe"));
+  HWND wizard = WaitForWizard(30000);
+  ASSERT_NE(wizard, nullptr);
+  ASSERT_TRUE(WaitForSetUp(wizard));
+  EXPECT_EQ(LogoFiles(), logosBefore + 1) << "the logo arrived before the window opened";
+  EXPECT_EQ(setup.Wait(500), static_cast<DWORD>(STILL_ACTIVE)) << "no upgrade start: the wizard waits";
+  // The install button of the downloader layout: 216×38 at (212, 301).
+  ClickAt(wizard, 320, 320);
+  EXPECT_EQ(setup.Wait(60000), 0u);
+  EXPECT_TRUE(boxes.Seen().empty());
+  EXPECT_TRUE(Exists(kInstalled));
 }
 
 }  // namespace

@@ -62,6 +62,26 @@ function KLPSE_AfterComplete() test_note("KLPSE_AfterComplete") end
 
 }  // namespace
 
+const std::wstring& OfferedLogoFile() {
+  static const std::wstring file = [] {
+    Screenshot logo;
+    logo.width = logo.height = 60;
+    for (int y = 0; y < 60; ++y) {
+      for (int x = 0; x < 60; ++x) {
+        const bool centre = x >= 20 && x < 40 && y >= 20 && y < 40;
+        logo.pixels.push_back(centre ? kLogoCentre : kLogoEdge);
+      }
+    }
+    wchar_t folder[MAX_PATH + 1] = L"";
+    GetTempPathW(MAX_PATH + 1, folder);
+    // Left in the prefix's temp folder, as the start-up leaves the real one.
+    const std::wstring path = std::wstring(folder) + L"LOGOwizard.png";
+    EXPECT_TRUE(SavePng(logo, path));
+    return path;
+  }();
+  return file;
+}
+
 void WizardTest::SetUpTestSuite() {
   ASSERT_TRUE(LoadSkinFile(BuildDir() + L"\\skin.zip"));
   lua_State* L = KLPScriptEngine::Instance().State();
@@ -87,8 +107,8 @@ void WizardTest::Configure(const std::string& chunk) {
   ASSERT_TRUE(KLPScriptEngine::Instance().DoBuffer(chunk.data(), chunk.size(), "wizard test"));
 }
 
-void WizardTest::Open(bool downloaderMode) {
-  wizard = std::make_unique<CDlgInstall>(downloaderMode, L"", L"");
+void WizardTest::Open(bool downloaderMode, const std::wstring& offeredName, const std::wstring& offeredLogoFile) {
+  wizard = std::make_unique<CDlgInstall>(downloaderMode, offeredName, offeredLogoFile);
   hwnd = wizard->Create(nullptr, L"", 0x96C80000, 0x100);
   ASSERT_TRUE(hwnd);
   driver = std::make_unique<UiDriver>(hwnd, wizard->PaintManager());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,6 +17,13 @@
 
 namespace klp::test {
 
+// An offered product's logo for downloader mode: 60×60, green with a white
+// square in the middle (kLogoEdge and kLogoCentre). The wizard decodes the
+// logo once per process, so every test of the program uses this one file.
+constexpr uint32_t kLogoEdge = 0xFF2E7D32;
+constexpr uint32_t kLogoCentre = 0xFFFFFFFF;
+const std::wstring& OfferedLogoFile();
+
 class WizardTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite();
@@ -24,7 +32,10 @@ class WizardTest : public ::testing::Test {
 
   // Script lines run after the defaults (globals of this test).
   void Configure(const std::string& chunk);
-  void Open(bool downloaderMode = false);
+  // Downloader mode takes the offered name and logo file as the start-up
+  // hands them over.
+  void Open(bool downloaderMode = false, const std::wstring& offeredName = L"",
+            const std::wstring& offeredLogoFile = L"");
 
   template <class T>
   T* Get(const std::wstring& name) {

@@ -1,5 +1,6 @@
-// Pictures of the three views at 100 % and 125 %, saved as artefacts of
-// the build (artifacts/wizard_<view>_<scale>.png) and compared with the
+// Pictures of the three views at 100 % and 125 %, and of the two views of
+// downloader mode, saved as artefacts of the build
+// (artifacts/wizard_<view>_<scale>.png) and compared with the
 // committed references within a tolerance (font rasterisation may differ
 // by a few levels between Wine builds).
 #include <gtest/gtest.h>
@@ -27,16 +28,20 @@ class WizardScreenshotTest : public WizardTest, public ::testing::WithParamInter
     const double share = DifferentShare(shot, reference, 48);
     EXPECT_LT(share, 0.02) << std::string(name.begin(), name.end()) << " differs in " << share * 100 << " % of pixels";
   }
+
+  void Scale() {
+    ui::CPaintManager::SetAllDPI(GetParam());
+    wizard->CenterWindow();
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    EXPECT_EQ(rc.right, 640 * GetParam() / 96);
+    UiDriver::Pump(100);
+  }
 };
 
 TEST_P(WizardScreenshotTest, ThreeViewsLookAsTheReferences) {
   Open();
-  ui::CPaintManager::SetAllDPI(GetParam());
-  wizard->CenterWindow();
-  RECT rc;
-  GetClientRect(hwnd, &rc);
-  EXPECT_EQ(rc.right, 640 * GetParam() / 96);
-  UiDriver::Pump(100);
+  Scale();
   Shot(L"options");
   driver->Click(L"BtnInstall");
   Shot(L"installing");  // before the first tick: bar empty, placeholder label
@@ -44,6 +49,16 @@ TEST_P(WizardScreenshotTest, ThreeViewsLookAsTheReferences) {
   ASSERT_TRUE(UiDriver::PumpUntil([this] { return Visible(L"VertCompleteView"); }, 15000));
   UiDriver::Pump(100);
   Shot(L"finished");
+}
+
+TEST_P(WizardScreenshotTest, DownloaderViewsLookAsTheReferences) {
+  Open(true, L"青禾 PDF 阅读器", OfferedLogoFile());
+  Scale();
+  Shot(L"downloader_options");
+  driver->Click(L"BtnInstall");
+  Shot(L"downloader_installing");
+  ReleaseInstall();
+  ASSERT_TRUE(UiDriver::PumpUntil([this] { return WindowGone(); }, 15000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, WizardScreenshotTest, ::testing::Values(96, 120));

@@ -4,6 +4,7 @@
 #include "DlgInstall.h"
 #include "KLPScriptEngine.h"
 #include "KitSession.h"
+#include "OfferInfo.h"
 
 namespace klp {
 namespace {
@@ -45,16 +46,14 @@ bool LoadSkinPackage(HINSTANCE instance) {
 }  // namespace
 
 bool RunWindowed(HINSTANCE instance, std::unique_ptr<CDlgInstall>& wizard) {
-  // The offered-product step comes with the downloader: until then every
-  // windowed run is a normal one.
-  const bool downloaderMode = false;
-  KLPScriptEngine::Instance().SetGlobalBool("global_downloader_mode", downloaderMode);
+  // Before the window: the wizard's layout depends on the offer.
+  const OfferInfo offer = FetchOfferInfo(KLPScriptEngine::Instance());
 
   MakeDpiAware();
   ui::SetInstance(instance);
   if (!LoadSkinPackage(instance)) return false;
 
-  wizard = std::make_unique<CDlgInstall>(downloaderMode, L"", L"");
+  wizard = std::make_unique<CDlgInstall>(offer.downloaderMode, offer.name, offer.logoFile);
   wizard->Create(nullptr, L"", 0x96C80000, 0x100, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
   ui::MessageLoop();
   ui::Shutdown();

@@ -1,5 +1,6 @@
-// The windowed run of the start-up: DPI awareness, the skin package handed
-// to the UI kit, the wizard and the kit's message loop.
+// The windowed run of the start-up: the offer information, DPI awareness,
+// the skin package handed to the UI kit, the wizard and the kit's message
+// loop.
 #pragma once
 
 #include <windows.h>
