@@ -2,11 +2,14 @@
 #   make demo   set up, build, install under Wine in a throw-away prefix
 #   make test   set up, build, run every test
 #   make bench  set up, build the x86_64 tree, run the installer benchmarks (not part of test)
+#   make fuzz   fuzz the portable parsers natively, FUZZ_SECONDS each (not part of test)
 BUILD := build
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=Release
 ARCHES := i686 x86_64
 
-.PHONY: all setup deps build installers test demo bench clean
+FUZZ_SECONDS ?= 60
+
+.PHONY: all setup deps build installers test demo bench fuzz clean
 all: build
 
 setup:
@@ -42,5 +45,19 @@ bench: deps $(BUILD)/host/build.ninja $(BUILD)/x86_64/build.ninja
 	ninja -C $(BUILD)/x86_64
 	bench/installer-bench
 
+# libFuzzer with ASan and UBSan from Debian's clang; the code under test gets
+# the sanitizers and coverage hooks, the fuzz programs the libFuzzer main.
+FUZZ_FLAGS := -g -O1 -fsanitize=address,undefined,fuzzer-no-link -fno-sanitize=alignment -fno-sanitize-recover=all -fno-omit-frame-pointer
+$(BUILD)/fuzz/build.ninja:
+	@tools/setup clang-14 libclang-rt-14-dev
+	@tools/fetch-deps
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(BUILD)/fuzz $(CMAKE_FLAGS) -DKLP_FUZZ=ON \
+	  "-DCMAKE_C_FLAGS=$(FUZZ_FLAGS)" "-DCMAKE_CXX_FLAGS=$(FUZZ_FLAGS)" \
+	  "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" >/dev/null
+
+fuzz: $(BUILD)/fuzz/build.ninja
+	ninja -C $(BUILD)/fuzz extract_fuzzer switches_fuzzer gentime_fuzzer icon_fuzzer skin_fuzzer offerjson_fuzzer urlquery_fuzzer
+	FUZZ_SECONDS=$(FUZZ_SECONDS) tools/run-fuzz
+
 clean:
-	rm -rf $(BUILD)/host $(BUILD)/i686 $(BUILD)/x86_64 $(BUILD)/out $(BUILD)/wine
+	rm -rf $(BUILD)/fuzz $(BUILD)/host $(BUILD)/i686 $(BUILD)/x86_64 $(BUILD)/out $(BUILD)/wine

@@ -76,31 +76,37 @@ if(CMAKE_CROSSCOMPILING)
   target_compile_options(spdlog PRIVATE -w)
 endif()
 
-# --- minizip over the toolchain's zlib, and pugixml (the UI kit's skin) -----
+# --- minizip over zlib, and pugixml (the UI kit's skin) ---------------------
+# Natively they serve the fuzzing of the skin package; zlib is the system's.
 if(CMAKE_CROSSCOMPILING)
   find_library(KLP_ZLIB NAMES libz.a REQUIRED)
   find_path(KLP_ZLIB_INCLUDE zlib.h REQUIRED)
-  add_library(zlib_mingw STATIC IMPORTED)
-  set_target_properties(zlib_mingw PROPERTIES IMPORTED_LOCATION ${KLP_ZLIB})
-  set(MINIZIP_DIR ${KLP_DEPS_SRC}/minizip)
-  add_library(minizip STATIC ${MINIZIP_DIR}/unzip.c ${MINIZIP_DIR}/ioapi.c)
-  target_include_directories(minizip SYSTEM PUBLIC ${MINIZIP_DIR} ${KLP_ZLIB_INCLUDE})
-  # The skin package is never encrypted, and its file access goes through
-  # our own in-memory functions, so the 64-bit stdio names are not needed.
-  target_compile_definitions(minizip PUBLIC NOUNCRYPT USE_FILE32API)
-  target_link_libraries(minizip PUBLIC zlib_mingw)
-  target_compile_options(minizip PRIVATE -w)
-
-  set(PUGIXML_DIR ${KLP_DEPS_SRC}/pugixml/src)
-  add_library(pugixml STATIC ${PUGIXML_DIR}/pugixml.cpp)
-  target_include_directories(pugixml SYSTEM PUBLIC ${PUGIXML_DIR})
-  target_compile_definitions(pugixml PUBLIC PUGIXML_WCHAR_MODE)
-  target_compile_options(pugixml PRIVATE -w)
+  add_library(klp_zlib STATIC IMPORTED)
+  set_target_properties(klp_zlib PROPERTIES IMPORTED_LOCATION ${KLP_ZLIB})
+else()
+  find_package(ZLIB REQUIRED)
+  add_library(klp_zlib ALIAS ZLIB::ZLIB)
+  set(KLP_ZLIB_INCLUDE ${ZLIB_INCLUDE_DIRS})
 endif()
+set(MINIZIP_DIR ${KLP_DEPS_SRC}/minizip)
+add_library(minizip STATIC ${MINIZIP_DIR}/unzip.c ${MINIZIP_DIR}/ioapi.c)
+target_include_directories(minizip SYSTEM PUBLIC ${MINIZIP_DIR} ${KLP_ZLIB_INCLUDE})
+# The skin package is never encrypted, and its file access goes through
+# our own in-memory functions, so the 64-bit stdio names are not needed.
+target_compile_definitions(minizip PUBLIC NOUNCRYPT USE_FILE32API)
+target_link_libraries(minizip PUBLIC klp_zlib)
+target_compile_options(minizip PRIVATE -w)
+
+set(PUGIXML_DIR ${KLP_DEPS_SRC}/pugixml/src)
+add_library(pugixml STATIC ${PUGIXML_DIR}/pugixml.cpp)
+target_include_directories(pugixml SYSTEM PUBLIC ${PUGIXML_DIR})
+target_compile_definitions(pugixml PUBLIC PUGIXML_WCHAR_MODE)
+target_compile_options(pugixml PRIVATE -w)
 
 # --- jsoncpp, mbedTLS and libcurl (the offer information download) -----------
+# jsoncpp natively too: the offer reader is fuzzed.
+include(${CMAKE_CURRENT_LIST_DIR}/jsoncpp.cmake)
 if(CMAKE_CROSSCOMPILING)
-  include(${CMAKE_CURRENT_LIST_DIR}/jsoncpp.cmake)
   include(${CMAKE_CURRENT_LIST_DIR}/mbedtls.cmake)
   include(${CMAKE_CURRENT_LIST_DIR}/curl.cmake)
 endif()

@@ -1,8 +1,9 @@
 // The packed installer's windowed run as a process: the wizard opens from
-// the skin resource, runs the install and ends the process with code 0;
-// a skin package without the layout ends it with the kit's box and code 1;
-// a downloader package fetches its offer from the local service that
-// tests/KLPInstaller/offer-server runs beside this program.
+// the skin resource, runs the install and ends the process with code 0; a
+// second start brings it forward; a skin package without the layout ends it
+// with the kit's box and code 1; a downloader package fetches its offer from
+// the local service that tests/KLPInstaller/offer-server runs beside this
+// program.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -136,6 +137,28 @@ TEST(WindowedRunTest, RunningBrowserIsClosedOnlyWhenTheUserAgrees) {
     const bool running = browser.Wait(answer == IDOK ? 10000 : 0) == STILL_ACTIVE;
     EXPECT_EQ(running, answer == IDCANCEL) << "the install step ends the browser";
   }
+}
+
+// A second start while the wizard waits: it restores and raises the first
+// one's wizard and ends, and the first install goes on.
+TEST(WindowedRunTest, SecondStartBringsTheRunningWizardForwardAndEnds) {
+  MessageBoxDriver boxes(Always(IDOK), [](DWORD) { return true; });
+  Process first(PackedSetup(L"CorvoSetup-wizard.exe"));
+  HWND wizard = WaitForWizard(20000);
+  ASSERT_NE(wizard, nullptr);
+  ShowWindow(wizard, SW_MINIMIZE);
+  for (int i = 0; i < 100 && !IsIconic(wizard); ++i) Sleep(50);
+  ASSERT_TRUE(IsIconic(wizard));
+
+  Process second(PackedSetup(L"CorvoSetup-wizard.exe"));
+  ASSERT_NE(second.Id(), 0u);
+  EXPECT_EQ(second.Wait(30000), 0u);
+  for (int i = 0; i < 100 && (IsIconic(wizard) || GetForegroundWindow() != wizard); ++i) Sleep(50);
+  EXPECT_FALSE(IsIconic(wizard));
+  EXPECT_EQ(GetForegroundWindow(), wizard);
+  EXPECT_EQ(FindWindowW(L"CDlgInstall", nullptr), wizard) << "no second wizard";
+  EXPECT_EQ(first.Wait(0), static_cast<DWORD>(STILL_ACTIVE));
+  EXPECT_TRUE(boxes.Seen().empty());
 }
 
 TEST(WindowedRunTest, SkinWithoutTheLayoutEndsWithTheKitsBoxAndCodeOne) {

@@ -1,4 +1,5 @@
 #include "WizardRules.h"
+#include "IconImage.h"
 
 #include <gtest/gtest.h>
 
@@ -41,17 +42,17 @@ TEST(WizardRulesTest, DiskSpaceAndElapseUseTheShippedNumbers) {
 TEST(WizardRulesTest, IconImageIsTheEntryOfTheAskedSizeOrTheFirst) {
   const std::string ico = test::ReadFile(test::SourceDir() + L"\\installer\\res\\icons\\corvo.ico");
   ASSERT_GT(ico.size(), 22u);
-  const BYTE* image = nullptr;
-  DWORD length = 0;
+  const uint8_t* image = nullptr;
+  uint32_t length = 0;
   ASSERT_TRUE(PickIconImage(ico.data(), ico.size(), 256, &image, &length));
   EXPECT_EQ(memcmp(image, "\x89PNG", 4), 0) << "the 256-pixel image is stored as PNG";
-  const BYTE* small = nullptr;
+  const uint8_t* small = nullptr;
   ASSERT_TRUE(PickIconImage(ico.data(), ico.size(), 64, &small, &length));
   EXPECT_NE(small, image);
-  const BYTE* fallback = nullptr;
+  const uint8_t* fallback = nullptr;
   ASSERT_TRUE(PickIconImage(ico.data(), ico.size(), 100, &fallback, &length));
-  const auto* bytes = reinterpret_cast<const BYTE*>(ico.data());
-  const DWORD firstOffset = bytes[18] | bytes[19] << 8 | bytes[20] << 16 | static_cast<DWORD>(bytes[21]) << 24;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(ico.data());
+  const uint32_t firstOffset = bytes[18] | bytes[19] << 8 | bytes[20] << 16 | static_cast<uint32_t>(bytes[21]) << 24;
   EXPECT_EQ(fallback, bytes + firstOffset);
   EXPECT_FALSE(PickIconImage(ico.data(), 5, 64, &image, &length)) << "shorter than a header";
   std::string cursor = ico;

@@ -110,6 +110,19 @@ RunResult RunInstallerCopy(const wchar_t* name, const std::wstring& copy, const 
   return result;
 }
 
+void ExpectNoProductRecords() {
+  const struct {
+    HKEY hive;
+    const std::wstring& key;
+  } keys[] = {{HKEY_LOCAL_MACHINE, kProductKey}, {HKEY_CURRENT_USER, kProductKey}, {HKEY_LOCAL_MACHINE, kUninstallKey}};
+  for (const auto& k : keys) {
+    HKEY opened = nullptr;
+    const LSTATUS status = RegOpenKeyExW(k.hive, k.key.c_str(), 0, KEY_READ, &opened);
+    if (opened) RegCloseKey(opened);
+    EXPECT_EQ(status, ERROR_FILE_NOT_FOUND) << testing::PrintToString(k.key);
+  }
+}
+
 std::string ProgramCall(const std::wstring& folder, const std::wstring& relative, const std::wstring& arguments) {
   const std::wstring path = folder + L"\\" + relative;
   return WideToUtf8(path.substr(path.rfind(L'\\') + 1)) + " main(" + WideToUtf8(arguments) + ") cwd=" +

@@ -18,6 +18,9 @@ using Lines = std::vector<std::string>;
 inline const std::wstring kProduct = L"\u9752\u79be\u53cc\u6838\u6d4f\u89c8\u5668";  // 青禾双核浏览器
 inline const std::wstring kProductKey = L"SOFTWARE\\Corvo";
 inline const std::wstring kUninstallKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvo";
+// The install script's message when the payload cannot be written out.
+inline const std::wstring kExtractionFailed =
+    L"\u91ca\u653e\u6587\u4ef6\u65f6\u51fa\u73b0\u9519\u8bef\uff0c\u5b89\u88c5\u7a0b\u5e8f\u5c06\u7ec8\u6b62\uff01";
 // Where the test prefix's stand-ins for netsh and the shell record.
 inline constexpr wchar_t kNetshLog[] = L"C:\\klp-netsh.log";
 inline constexpr wchar_t kExplorerLog[] = L"C:\\klp-explorer.log";
@@ -27,6 +30,9 @@ inline constexpr wchar_t kExplorerLog[] = L"C:\\klp-explorer.log";
 // `answer`; expects it to end by itself with code 0.
 RunResult RunInstallerCopy(const wchar_t* name, const std::wstring& copy, const std::wstring& arguments = L"",
                            MessageBoxAnswer answer = Always(IDOK));
+
+// Neither the product key (machine or user) nor the uninstall entry exists.
+void ExpectNoProductRecords();
 
 // A shell folder (CSIDL_...).
 std::wstring Folder(int csidl);

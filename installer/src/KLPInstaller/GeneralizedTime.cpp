@@ -1,5 +1,6 @@
 #include "GeneralizedTime.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,11 @@ std::optional<CalendarTime> ScanGeneralizedTime(const uint8_t* data, size_t size
     // The text must fit the 32-byte buffer with its terminator; a longer
     // value is skipped rather than read in part.
     if (p + 2 + length > size || length >= 32) continue;
+    // The fields are plain digits: sscanf alone would also take a sign or a
+    // space and turn "-2" into a month of 65534.
+    if (length < 14 || !std::all_of(data + p + 2, data + p + 16, [](uint8_t c) { return c >= '0' && c <= '9'; })) {
+      continue;
+    }
     char text[32] = {};
     std::memcpy(text, data + p + 2, length);
     CalendarTime t{};

@@ -1,12 +1,15 @@
 // Entry point of the installer. Everything happens in RunInstaller; the
-// engine and GDI+ exist before this runs (static initialisation).
+// library search is narrowed, then the engine and GDI+ exist before this
+// runs (static initialisation, in the order written here).
 #include <windows.h>
 
 #include "GdiplusSession.h"
 #include "KLPScriptEngine.h"
+#include "LibrarySearch.h"
 #include "StartUp.h"
 
 namespace {
+const bool g_librarySearch = (klp::RestrictLibrarySearch(), true);
 const klp::GdiplusSession g_gdiplus;
 klp::KLPScriptEngine& g_engine = klp::KLPScriptEngine::Instance();
 }  // namespace

@@ -22,8 +22,9 @@ bool ReadOfferJson(std::string_view body, OfferFields& fields) {
     Json::CharReaderBuilder builder;
     builder["allowComments"] = true;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    if (!reader->parse(body.data(), body.data() + body.size(), &root, &errors)) return false;
+    // No error text asked for: jsoncpp's line and column count for it reads
+    // past the end of a body that ends in "\r".
+    if (!reader->parse(body.data(), body.data() + body.size(), &root, nullptr)) return false;
   } catch (const std::exception&) {
     return false;  // jsoncpp throws on nesting deeper than its stack limit
   }

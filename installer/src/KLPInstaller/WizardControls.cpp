@@ -1,6 +1,6 @@
 #include "WizardControls.h"
 
-#include "WizardRules.h"
+#include "IconImage.h"
 
 namespace klp {
 namespace {

@@ -40,33 +40,6 @@ int ProgressElapse(uint64_t size) {
   return static_cast<int>(std::trunc(static_cast<double>(size) * factor / 100));
 }
 
-bool PickIconImage(const void* data, size_t length, int size, const BYTE** image, DWORD* imageLength) {
-  const auto* bytes = static_cast<const BYTE*>(data);
-  if (!bytes || length < 6) return false;
-  auto word = [bytes](size_t at) { return static_cast<unsigned>(bytes[at] | bytes[at + 1] << 8); };
-  auto dword = [bytes](size_t at) {
-    return static_cast<DWORD>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<DWORD>(bytes[at + 3]) << 24);
-  };
-  if (word(2) != 1) return false;
-  const unsigned count = word(4);
-  if (count == 0 || 6 + 16 * static_cast<size_t>(count) > length) return false;
-  size_t chosen = 6;
-  for (unsigned i = 0; i < count; ++i) {
-    const size_t entry = 6 + 16 * static_cast<size_t>(i);
-    const int w = bytes[entry] ? bytes[entry] : 256;
-    const int h = bytes[entry + 1] ? bytes[entry + 1] : 256;
-    if (w == size && h == size) {
-      chosen = entry;
-      break;
-    }
-  }
-  const DWORD bytesInRes = dword(chosen + 8), offset = dword(chosen + 12);
-  if (offset > length || bytesInRes > length - offset) return false;
-  *image = bytes + offset;
-  *imageLength = bytesInRes;
-  return true;
-}
-
 bool AcceptScaledSize(int savedWidth, int savedHeight, int width, int height, int tolerance) {
   if (width <= 0 || height <= 0) return false;
   static const int dpis[] = {96, 120, 144, 168, 192};

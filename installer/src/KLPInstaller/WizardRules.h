@@ -1,5 +1,5 @@
-// The wizard's rules that need no window: path checks and texts, the icon
-// choice inside an icon file, and the size lock's check of a proposed size.
+// The wizard's rules that need no window: path checks and texts, and the
+// size lock's check of a proposed size.
 #pragma once
 
 #include <windows.h>
@@ -22,11 +22,6 @@ std::wstring NormaliseInstallPath(const std::wstring& path);
 std::wstring DiskSpaceMessage(uint64_t need);
 // The elapse estimate for a payload of `size` bytes.
 int ProgressElapse(uint64_t size);
-
-// The image of an icon file (ICO) for `size` pixels: the first entry of
-// that size (a stored 0 means 256), else the first entry. False for data
-// that is no icon file.
-bool PickIconImage(const void* data, size_t length, int size, const BYTE** image, DWORD* imageLength);
 
 // WM_WINDOWPOSCHANGING during a locked move: true when the proposed size
 // is the saved size scaled from one DPI step to another (within

@@ -3,10 +3,12 @@
 // archives that are damaged, hostile or locked. "two" holds first.txt and
 // second.txt in that order; "deep" only a/b/c.txt.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 #include <lua.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "KLPScriptEngine.h"
 #include "ScriptCall.h"
 #include "TestPaths.h"
+#include "TextConvert.h"
 #include "WinHandles.h"
 
 namespace klp::test {
@@ -191,6 +194,28 @@ TEST_F(UnCompressTest, ExistingReadOnlyFileIsReplaced) {
   ASSERT_TRUE(SetFileAttributesW((destination + L"\\first.txt").c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_TRUE(Run("return Lua_UnCompress7z(archive, destination, true)", FixtureArchive(L"two")));
   ExpectSameTree(destination, OracleTree(L"two"), true);
+}
+
+// Install folders as users pick them: spaces, letters beyond ASCII (the
+// script passes UTF-8), and a path of 200 characters.
+TEST_F(UnCompressTest, InstallFoldersWithSpacesOtherLettersAndLength200Unpack) {
+  std::wstring longFolder = dir / L"long";
+  while (longFolder.size() < 200) longFolder += L"\\" + std::wstring(std::min<size_t>(40, 199 - longFolder.size()), L'd');
+  ASSERT_EQ(longFolder.size(), 200u);
+  const std::wstring folders[] = {
+      dir / L"Program Files (x86)\\Corvo Browser",
+      dir / L"Corvo 浏览器\\Ünïcödé ñ",
+      longFolder,
+  };
+  for (const std::wstring& folder : folders) {
+    SCOPED_TRACE(WideToUtf8(folder));
+    ASSERT_EQ(SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr), ERROR_SUCCESS);
+    recorder.Clear();
+    EXPECT_TRUE(RunForBoolean("return Lua_UnCompress7z(archive, destination, true)",
+                              {{"archive", FixtureArchive(L"deep")}, {"destination", folder}}));
+    EXPECT_EQ(recorder.Lines(), (Lines{unpack::Starting(FixtureArchive(L"deep"), folder), unpack::Succeeded()}));
+    ExpectSameTree(folder, OracleTree(L"deep"), true);
+  }
 }
 
 // --- on-error ------------------------------------------------------------

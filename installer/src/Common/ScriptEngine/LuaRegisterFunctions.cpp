@@ -6,6 +6,7 @@
 #include <string>
 
 #include "DebugOutput.h"
+#include "LibrarySearch.h"
 #include "ScriptArgs.h"
 #include "ScriptFunctions.h"
 #include "TextConvert.h"
@@ -29,7 +30,7 @@ int Lua_RegSvr32(lua_State* L) {
   const std::wstring library = args::Path(L, 1);
   if (!ExistsOrReport(L"Lua_RegSvr32", library)) return results::Boolean(L, false);
 
-  UniqueModule module(LoadLibraryW(library.c_str()));
+  UniqueModule module(LoadScriptLibrary(library));
   if (!module) {
     DebugLine(L"Fun:%s, Description: LoadLibrary %s Failed!\r\n", L"Lua_RegSvr32", library.c_str());
     KLP_REPORT_PLAIN();

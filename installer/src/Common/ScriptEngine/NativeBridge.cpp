@@ -9,6 +9,7 @@
 
 #include "BoundExport.h"
 #include "DebugOutput.h"
+#include "LibrarySearch.h"
 #include "ScriptArgs.h"
 #include "WinHandles.h"
 
@@ -41,7 +42,7 @@ int PushError(lua_State* L, DWORD error) {
 int Load(lua_State* L) {
   const int last = lua_gettop(L);
   const std::wstring name = last > 0 ? args::Text(L, last) : std::wstring();
-  UniqueModule module(LoadLibraryW(name.c_str()));
+  UniqueModule module(LoadScriptLibrary(name));
   if (!module) return PushError(L, GetLastError());
   PushModule(L, std::move(module));
   return 1;
@@ -98,7 +99,7 @@ int OpenDllManager(lua_State* L) {
 int GLibTabIndex(lua_State* L) {
   const int keyType = lua_type(L, 2);
   if (!lua_istable(L, 1) || (keyType != LUA_TSTRING && keyType != LUA_TNUMBER)) return results::Nil(L);
-  UniqueModule module(LoadLibraryW(args::Text(L, 2).c_str()));
+  UniqueModule module(LoadScriptLibrary(args::Text(L, 2)));
   if (!module) return results::Nil(L);
   PushModule(L, std::move(module));
   lua_pushvalue(L, 2);

@@ -3,8 +3,6 @@
 // "#FF8B8989", "true").
 #pragma once
 
-#include <windows.h>
-
 #include <cstdint>
 #include <map>
 #include <string>

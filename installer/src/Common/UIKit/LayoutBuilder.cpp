@@ -6,6 +6,7 @@
 #include "Container.h"
 #include "DebugOutput.h"
 #include "Label.h"
+#include "LayoutText.h"
 #include "Option.h"
 #include "PaintManager.h"
 #include "Progress.h"
@@ -13,9 +14,6 @@
 
 namespace klp::ui {
 namespace {
-
-// Includes may nest, but never without end.
-constexpr int kMaxIncludeDepth = 8;
 
 void ApplyWindowAttributes(const pugi::xml_node& window, CPaintManager& manager) {
   for (pugi::xml_attribute a : window.attributes()) {
@@ -71,7 +69,7 @@ std::unique_ptr<CControl> CLayoutBuilder::BuildFromText(const std::string& xml, 
 
 std::unique_ptr<CControl> CLayoutBuilder::BuildDocument(const std::string& xml, CPaintManager& manager, int depth) {
   pugi::xml_document doc;
-  const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_utf8);
+  const pugi::xml_parse_result parsed = ParseLayoutText(xml, doc);
   if (!parsed) {
     DebugLine(L"layout is not XML: %hs at %d", parsed.description(), static_cast<int>(parsed.offset));
     return nullptr;

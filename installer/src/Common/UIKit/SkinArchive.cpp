@@ -81,6 +81,11 @@ std::string EntryName(const std::wstring& path) {
 }  // namespace
 
 bool CSkinArchive::Open(const void* data, size_t size) {
+  // No bytes are no zip; minizip would otherwise read from an empty buffer.
+  if (size == 0) {
+    data_.clear();
+    return false;
+  }
   data_.assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size);
   if (Zip(data_).get() == nullptr) {
     data_.clear();
