@@ -597,16 +597,26 @@ local function stop_product()
 end
 
 -- A payload file that is in use is moved aside and removed at the next
--- restart; the extraction then writes it once more.
+-- restart; the extraction then writes it once more. A file that cannot even
+-- be moved (held without sharing) is tried a few times over some seconds,
+-- then the extraction fails instead of retrying for ever.
+local MOVE_ASIDE_TRIES = 10
+local move_aside_tries = {}
+
 local function on_extract_error(path, code)
-  if code == 5 or code == 32 then
-    local aside = Lua_GetTempFileName(reboot_delete_dir, "JsZip")
-    Lua_Logout("Lua_UnCompress7z failed " .. path)
-    Lua_MoveFile(path, aside)
+  if code ~= 5 and code ~= 32 then return 2 end
+  local tries = (move_aside_tries[path] or 0) + 1
+  move_aside_tries[path] = tries
+  if tries > MOVE_ASIDE_TRIES then return 2 end
+  if tries > 1 then Sleep(500) end
+  local aside = Lua_GetTempFileName(reboot_delete_dir, "JsZip")
+  Lua_Logout("Lua_UnCompress7z failed " .. path)
+  if Lua_MoveFile(path, aside) then
     Lua_DeleteFileAfterReboot(aside)
-    return 0
+  else
+    Lua_DeleteFileEx(aside)
   end
-  return 2
+  return 0
 end
 
 local function fail_install(text)
