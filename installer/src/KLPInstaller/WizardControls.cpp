@@ -9,8 +9,8 @@ HICON IconFromResource(int id, int size) {
   HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), L"CUSTOM");
   HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
   const void* data = loaded ? LockResource(loaded) : nullptr;
-  const BYTE* image = nullptr;
-  DWORD length = 0;
+  const uint8_t* image = nullptr;
+  uint32_t length = 0;
   if (!data || !PickIconImage(data, SizeofResource(nullptr, found), size, &image, &length)) return nullptr;
   return CreateIconFromResourceEx(const_cast<BYTE*>(image), length, TRUE, 0x00030000, size, size, LR_DEFAULTCOLOR);
 }
