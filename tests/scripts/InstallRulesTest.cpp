@@ -41,8 +41,9 @@ TEST(InstallRulesTest, MainChunksFillOnlyWhatTheConfigurationLeftNil) {
   LoadScripts("global_create_quicklaunch = false");
   EXPECT_EQ(Call("global_create_quicklaunch, global_create_desktopshortcut, global_silent_run"),
             L"false, true, true");
-  EXPECT_EQ(Call("global_old_icon, global_old_icon_day, #global_tb_version, #global_custom_reg_list"),
-            L"true, 14, 0, 0");
+  EXPECT_EQ(Call("global_old_icon, global_old_icon_day, #global_tb_version"), L"true, 14, 0");
+  // The configuration's own record: the silent uninstall command.
+  EXPECT_EQ(Call("#global_custom_reg_list, global_custom_reg_list[1].value"), L"1, \"QuietUninstallString\"");
   EXPECT_EQ(Call("global_browser_cad, #global_cad_file_exts, global_cad_file_exts[1], global_cad_file_exts[12]"),
             L"\"CvCadFile\", 12, \".dwg\", \".dwf\"");
 }

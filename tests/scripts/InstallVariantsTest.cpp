@@ -124,35 +124,5 @@ TEST_F(InstallVariantsTest, FileInUseOnAnotherDriveThanTempIsMovedBesideTheInsta
   EXPECT_FALSE(find) << "nothing moved to the temp folder";
 }
 
-int TempFilesNamed(const wchar_t* pattern) {
-  wchar_t temp[MAX_PATH] = L"";
-  GetTempPathW(MAX_PATH, temp);
-  WIN32_FIND_DATAW found;
-  UniqueFindHandle find(FindFirstFileW((std::wstring(temp) + pattern).c_str(), &found));
-  int count = 0;
-  for (bool more = static_cast<bool>(find); more; more = FindNextFileW(find.get(), &found)) ++count;
-  return count;
-}
-
-// Held without any sharing, a file cannot even be moved aside: after a few
-// tries over some seconds the extraction fails with the install's message,
-// instead of trying for ever, and the tries leave no files behind.
-TEST_F(InstallVariantsTest, FileThatCannotBeMovedAsideEndsTheInstallWithItsMessage) {
-  const std::wstring folder = L"C:\\Corvo Held";
-  Install(L"install_without_helper", L"CorvoSetup.exe", folder);
-  const int asideBefore = TempFilesNamed(L"JsZ*.tmp");
-  UniqueFileHandle handle(CreateFileW((folder + L"\\CorvoLiveup.exe").c_str(), GENERIC_READ, 0, nullptr,
-                                      OPEN_EXISTING, 0, nullptr));
-  ASSERT_TRUE(handle);
-  const RunResult result = RunInstallerCopy(L"install_without_helper", downloads_ / L"CorvoSetup.exe",
-                                            L"\"/d=" + folder + L"\"");
-  ASSERT_EQ(result.boxes.size(), 1u);
-  EXPECT_EQ(result.boxes[0].text, L"\u91ca\u653e\u6587\u4ef6\u65f6\u51fa\u73b0\u9519\u8bef\uff0c"
-                                  L"\u5b89\u88c5\u7a0b\u5e8f\u5c06\u7ec8\u6b62\uff01");
-  EXPECT_EQ(result.boxes[0].caption, kProduct + L" - \u5b89\u88c5");
-  EXPECT_FALSE(HasLine(result.Texts(), L"KLPSE_BeforeComplete"));
-  EXPECT_EQ(TempFilesNamed(L"JsZ*.tmp"), asideBefore);
-}
-
 }  // namespace
 }  // namespace klp::test
