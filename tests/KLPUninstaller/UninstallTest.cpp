@@ -88,17 +88,9 @@ bool ServiceInstalled() {
   return service != nullptr;
 }
 
-std::wstring DesktopShortcut() {
-  wchar_t desktop[MAX_PATH] = L"";
-  SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, 0, desktop);
-  return std::wstring(desktop) + L"\\青禾双核浏览器.lnk";
-}
+std::wstring DesktopShortcut() { return ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\青禾双核浏览器.lnk"; }
 
-std::wstring StartMenuFolder() {
-  wchar_t programs[MAX_PATH] = L"";
-  SHGetFolderPathW(nullptr, CSIDL_COMMON_PROGRAMS, nullptr, 0, programs);
-  return std::wstring(programs) + L"\\青禾双核浏览器";
-}
+std::wstring StartMenuFolder() { return ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\青禾双核浏览器"; }
 
 class UninstallTest : public ::testing::Test {
  protected:

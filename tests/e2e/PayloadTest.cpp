@@ -21,15 +21,6 @@ const std::string kSignature("7z\xBC\xAF\x27\x1C", 6);
 
 std::wstring Installer() { return BuildDir() + L"\\test-installers\\payload.exe"; }
 
-// A resource of the packed installer, as its file holds it.
-std::string InstallerResource(const wchar_t* type, const wchar_t* name) {
-  UniqueModule module(LoadLibraryExW(Installer().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
-  HRSRC found = module ? FindResourceW(module.get(), name, type) : nullptr;
-  if (!found) return {};
-  const char* data = static_cast<const char*>(LockResource(LoadResource(module.get(), found)));
-  return std::string(data, SizeofResource(module.get(), found));
-}
-
 TEST(PayloadTest, UnpackedTwiceInOneRunAndWrittenOut) {
   TempDir out;
   const std::wstring first = out / L"first";
@@ -50,7 +41,7 @@ TEST(PayloadTest, UnpackedTwiceInOneRunAndWrittenOut) {
 
   // The payload file is the stored resource with a standard 7z head, and it
   // unpacks from the file to the same tree.
-  const std::string stored = InstallerResource(L"_7Z", L"APP.7Z");
+  const std::string stored = ProgramResource(Installer(), L"_7Z", L"APP.7Z");
   const std::string written = ReadFile(out / L"App.7z");
   ASSERT_FALSE(stored.empty());
   EXPECT_NE(stored.substr(0, 6), kSignature);
@@ -65,7 +56,7 @@ TEST(PayloadTest, UnpackedTwiceInOneRunAndWrittenOut) {
   ExpectSameTree(third, payload, false);
 
   // Any other type is written as stored.
-  const std::string script = InstallerResource(L"LUA", L"GLOBAL_VAR.LUAC");
+  const std::string script = ProgramResource(Installer(), L"LUA", L"GLOBAL_VAR.LUAC");
   ASSERT_FALSE(script.empty());
   EXPECT_TRUE(ReadFile(out / L"GLOBAL_VAR.LUAC") == script);
 }

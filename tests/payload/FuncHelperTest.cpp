@@ -16,12 +16,6 @@ class FuncHelper : public LoadedLibrary {
   FuncHelper() : LoadedLibrary(PayloadDir() + L"\\func_helper.dll") {}
 };
 
-std::wstring Folder(int csidl) {
-  wchar_t path[MAX_PATH] = L"";
-  SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
-  return path;
-}
-
 struct Link {
   std::wstring target, workingDir, iconFile;
   int iconIndex = -1;
@@ -56,9 +50,9 @@ TEST(FuncHelperTest, ShortcutsPointAtTheTargetWithTheChosenIcon) {
     const char* function;
     std::wstring folder;
   } cases[] = {
-      {"CreateDesktopShortcut", Folder(CSIDL_DESKTOPDIRECTORY)},
+      {"CreateDesktopShortcut", ShellFolder(CSIDL_DESKTOPDIRECTORY)},
       {"CreateTaskbarShortcut",
-       Folder(CSIDL_APPDATA) + L"\\Microsoft\\Internet Explorer\\Quick Launch\\User Pinned\\TaskBar"},
+       ShellFolder(CSIDL_APPDATA) + L"\\Microsoft\\Internet Explorer\\Quick Launch\\User Pinned\\TaskBar"},
   };
   FuncHelper lib;
   ASSERT_TRUE(lib.loaded());

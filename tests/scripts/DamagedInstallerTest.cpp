@@ -22,7 +22,7 @@ namespace {
 TEST(DamagedInstallerTest, DamagedPayloadEndsWithTheExtractionMessageAndRecordsNothing) {
   const std::wstring original = BuildDir() + L"\\test-installers\\install_silent.exe";
   const std::string bytes = ReadFile(original);
-  const std::string payload = Resource(original, L"_7Z", L"APP.7Z");
+  const std::string payload = ProgramResource(original, L"_7Z", L"APP.7Z");
   ASSERT_GT(payload.size(), 4096u);
   // The stored resource past its unscrambled head, found in the file.
   const size_t at = bytes.find(payload.substr(64, 1024));

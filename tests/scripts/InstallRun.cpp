@@ -18,12 +18,6 @@ std::wstring Installer(const wchar_t* name) { return BuildDir() + L"\\test-insta
 
 }  // namespace
 
-std::wstring Folder(int csidl) {
-  wchar_t path[MAX_PATH] = L"";
-  SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
-  return path;
-}
-
 std::wstring Today() {
   SYSTEMTIME now;
   GetLocalTime(&now);
@@ -66,14 +60,6 @@ void SetValue(HKEY hive, const std::wstring& key, const std::wstring& name, cons
   ASSERT_EQ(RegSetKeyValueW(hive, key.c_str(), name.c_str(), REG_SZ, text.c_str(),
                             static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
             ERROR_SUCCESS);
-}
-
-std::string Resource(const std::wstring& file, const wchar_t* type, const wchar_t* name) {
-  UniqueModule module(LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
-  HRSRC found = module ? FindResourceW(module.get(), name, type) : nullptr;
-  if (!found) return {};
-  const char* data = static_cast<const char*>(LockResource(LoadResource(module.get(), found)));
-  return std::string(data, SizeofResource(module.get(), found));
 }
 
 Lines LinesOf(const Lines& lines, const std::string& prefix) {

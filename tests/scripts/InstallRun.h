@@ -34,8 +34,6 @@ RunResult RunInstallerCopy(const wchar_t* name, const std::wstring& copy, const 
 // Neither the product key (machine or user) nor the uninstall entry exists.
 void ExpectNoProductRecords();
 
-// A shell folder (CSIDL_...).
-std::wstring Folder(int csidl);
 // Today's local date as eight digits.
 std::wstring Today();
 
@@ -43,9 +41,6 @@ std::wstring Today();
 // a multi-string each followed by "|"), or "-" when it is missing.
 std::wstring Value(HKEY hive, const std::wstring& key, const std::wstring& name);
 void SetValue(HKEY hive, const std::wstring& key, const std::wstring& name, const std::wstring& text);
-
-// A resource of a program file, as stored.
-std::string Resource(const std::wstring& file, const wchar_t* type, const wchar_t* name);
 
 // The lines that begin with `prefix`.
 Lines LinesOf(const Lines& lines, const std::string& prefix);

@@ -20,8 +20,8 @@ namespace {
 
 const std::wstring kLink = kProduct + L".lnk";
 
-std::wstring DesktopLink() { return Folder(CSIDL_DESKTOPDIRECTORY) + L"\\" + kLink; }
-std::wstring MenuFolder() { return Folder(CSIDL_COMMON_PROGRAMS) + L"\\" + kProduct; }
+std::wstring DesktopLink() { return ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + kLink; }
+std::wstring MenuFolder() { return ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\" + kProduct; }
 
 // Each case looks for the shortcuts that it made itself.
 void RemoveShortcuts() {

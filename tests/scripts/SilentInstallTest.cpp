@@ -86,8 +86,8 @@ TEST_F(SilentInstallTest, FirstInstallOnACleanMachine) {
   const std::wstring installer = downloads_ / L"CorvoSetup.exe";
   std::vector<std::wstring> installed = DescribeTree(ReadTree(kInstallDir), false);
   std::vector<std::wstring> expected = DescribeTree(ReadTree(PayloadDir()), false);
-  EXPECT_EQ(ReadFile(kInstallDir + L"\\Uninst.dar0"), Resource(installer, L"LUA", L"GLOBAL_VAR.LUAC"));
-  EXPECT_EQ(ReadFile(kInstallDir + L"\\Uninst.dar1"), Resource(installer, L"LUA", L"UNINSTSCRIPT.LUAC"));
+  EXPECT_EQ(ReadFile(kInstallDir + L"\\Uninst.dar0"), ProgramResource(installer, L"LUA", L"GLOBAL_VAR.LUAC"));
+  EXPECT_EQ(ReadFile(kInstallDir + L"\\Uninst.dar1"), ProgramResource(installer, L"LUA", L"UNINSTSCRIPT.LUAC"));
   installed.erase(std::remove_if(installed.begin(), installed.end(),
                                  [](const std::wstring& line) { return line.rfind(L"Uninst.dar", 0) == 0; }),
                   installed.end());
@@ -144,14 +144,14 @@ TEST_F(SilentInstallTest, FirstInstallOnACleanMachine) {
   // Shortcuts: desktop and taskbar through the payload's helper, the
   // Start-menu folder by the installer itself.
   const std::wstring lnk = kProduct + L".lnk";
-  EXPECT_TRUE(Exists(Folder(CSIDL_DESKTOPDIRECTORY) + L"\\" + lnk));
-  EXPECT_TRUE(Exists(Folder(CSIDL_APPDATA) + L"\\Microsoft\\Internet Explorer\\Quick Launch\\User Pinned\\TaskBar\\" + lnk));
-  const std::wstring menu = Folder(CSIDL_COMMON_PROGRAMS) + L"\\" + kProduct;
+  EXPECT_TRUE(Exists(ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + lnk));
+  EXPECT_TRUE(Exists(ShellFolder(CSIDL_APPDATA) + L"\\Microsoft\\Internet Explorer\\Quick Launch\\User Pinned\\TaskBar\\" + lnk));
+  const std::wstring menu = ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\" + kProduct;
   EXPECT_TRUE(Exists(menu + L"\\" + lnk));
   EXPECT_TRUE(Exists(menu + L"\\\u5378\u8f7d" + lnk));  // 卸载
 
   // The control's data seeded for the user.
-  const std::wstring userData = Folder(CSIDL_APPDATA) + L"\\CADSoftTools\\CADEditorX 16";
+  const std::wstring userData = ShellFolder(CSIDL_APPDATA) + L"\\CADSoftTools\\CADEditorX 16";
   ExpectSameTree(userData + L"\\Hints", PayloadDir() + L"\\7.0.6.18\\CadEditorX\\Hints", false);
   ExpectSameTree(userData + L"\\lng", PayloadDir() + L"\\7.0.6.18\\CadEditorX\\lng", false);
 
@@ -209,7 +209,7 @@ TEST_F(SilentInstallTest, InstallWithAnotherChannelKeepsTheFirstAndReportsIt) {
   EXPECT_EQ(LinesOf(calls, "CorvoSvr.exe main"),
             (Lines{Program(L"CorvoSvr.exe", L"\"-uu\""), Program(L"CorvoSvr.exe", L"\"-i\"")}));
   // The user's control data stays as it is.
-  EXPECT_TRUE(HasLine(result.Texts(), L"SeedCadAppDataTree: keep " + Folder(CSIDL_APPDATA) +
+  EXPECT_TRUE(HasLine(result.Texts(), L"SeedCadAppDataTree: keep " + ShellFolder(CSIDL_APPDATA) +
                                           L"\\CADSoftTools\\CADEditorX 16\\Hints"));
 }
 

@@ -2,9 +2,12 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <atomic>
 #include <cstdio>
+
+#include "WinHandles.h"
 
 namespace klp::test {
 namespace {
@@ -62,5 +65,19 @@ std::string ReadFile(const std::wstring& path) {
 }
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::wstring ShellFolder(int csidl) {
+  wchar_t path[MAX_PATH] = L"";
+  SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
+  return path;
+}
+
+std::string ProgramResource(const std::wstring& file, const wchar_t* type, const wchar_t* name) {
+  UniqueModule module(LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+  HRSRC found = module ? FindResourceW(module.get(), name, type) : nullptr;
+  if (!found) return {};
+  const char* data = static_cast<const char*>(LockResource(LoadResource(module.get(), found)));
+  return std::string(data, SizeofResource(module.get(), found));
+}
 
 }  // namespace klp::test

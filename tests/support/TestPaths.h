@@ -26,5 +26,9 @@ class TempDir {
 void WriteFile(const std::wstring& path, const std::string& bytes);
 std::string ReadFile(const std::wstring& path);
 bool Exists(const std::wstring& path);
+// A shell folder of this user (CSIDL_...).
+std::wstring ShellFolder(int csidl);
+// A resource of a program file as stored in it; empty when it has none.
+std::string ProgramResource(const std::wstring& file, const wchar_t* type, const wchar_t* name);
 
 }  // namespace klp::test
