@@ -1,7 +1,7 @@
 // Lua_ExtractResource on this program's own resources (ExtractResources.rc.in):
 // the packer's scrambled payload as "_7Z" APP.7Z and 7, and a plain sample as
 // "LUA" SAMPLE.BIN. Also the payload read as an archive without writing the
-// loaded resource.
+// loaded resource, from the program's file or from the image.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "ArchiveExtraction.h"
 #include "DebugOutputRecorder.h"
 #include "ExtractFixtures.h"
+#include "ExtractStatus.h"
+#include "FileByteSource.h"
 #include "FileTree.h"
+#include "ImageFileRange.h"
 #include "PayloadScramble.h"
 #include "ScriptCall.h"
 #include "TestPaths.h"
@@ -111,7 +115,8 @@ TEST(UnscrambledPayloadTest, ReadsTheArchiveAcrossTheHead) {
   const std::string stored = Scrambled();
   const std::string archive = Unscrambled();
   ASSERT_EQ(stored.size(), archive.size());
-  UnscrambledPayload payload(stored.data(), stored.size());
+  extract::MemoryByteSource image(stored.data(), stored.size());
+  UnscrambledPayload payload(image);
   ASSERT_EQ(payload.Size(), archive.size());
   const size_t end = archive.size();
   const struct {
@@ -134,6 +139,84 @@ TEST(UnscrambledPayloadTest, ReadsTheArchiveAcrossTheHead) {
     } else {
       EXPECT_EQ(reinterpret_cast<const char*>(inPlace), stored.data() + r.offset);
     }
+  }
+}
+
+// The payload is read from the program's file where its section puts it; a
+// range the file does not hold has no offset.
+TEST(ImageFileRangeTest, FindsResourceBytesInTheProgramFile) {
+  HMODULE self = GetModuleHandleW(nullptr);
+  const std::string loaded = LoadedPayload();
+  HRSRC found = FindResourceW(self, L"APP.7Z", L"_7Z");
+  ASSERT_NE(found, nullptr);
+  const char* image = static_cast<const char*>(LockResource(LoadResource(self, found)));
+  const auto offset = FileOffsetOfImageBytes(self, image, loaded.size());
+  ASSERT_TRUE(offset.has_value());
+  const std::string file = ReadFile(ModuleFilePath(self));
+  ASSERT_GE(file.size(), *offset + loaded.size());
+  EXPECT_TRUE(file.compare(*offset, loaded.size(), loaded) == 0);
+
+  const auto* base = reinterpret_cast<const char*>(self);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const std::string heap = loaded;
+  const struct {
+    const char* what;
+    HMODULE module;
+    const void* data;
+    size_t size;
+  } outside[] = {
+      {"a heap copy", self, heap.data(), heap.size()},
+      {"the headers", self, base, 64},
+      {"past the end of the image", self, base + nt->OptionalHeader.SizeOfImage, 1},
+      {"a size that wraps", self, image, SIZE_MAX},
+      {"no module", nullptr, image, 1},
+  };
+  for (const auto& c : outside) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(FileOffsetOfImageBytes(c.module, c.data, c.size).has_value());
+  }
+}
+
+TEST(FileByteSourceTest, ReadsOnlyItsRangeOfTheFile) {
+  TempDir dir;
+  const std::wstring path = dir / L"range.bin";
+  WriteFile(path, "0123456789");
+  const struct {
+    uint64_t start, size, readAt;
+    size_t want;
+    const char* expected;
+    uint64_t sourceSize;
+  } cases[] = {
+      {2, 5, 0, 100, "23456", 5}, {2, 5, 3, 100, "56", 5}, {2, 5, 5, 1, "", 5},
+      {7, 100, 0, 100, "789", 3}, {10, 4, 0, 4, "", 0},    {0, UINT64_MAX, 8, 9, "89", 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << "+" << c.size << " at " << c.readAt);
+    FileByteSource source(path, c.start, c.size);
+    ASSERT_TRUE(source.IsOpen());
+    EXPECT_EQ(source.Size(), c.sourceSize);
+    std::string buffer(c.want, '?');
+    size_t read = 99;
+    EXPECT_EQ(source.ReadAt(c.readAt, buffer.data(), c.want, &read), extract::kOk);
+    EXPECT_EQ(buffer.substr(0, read), c.expected);
+  }
+}
+
+// Stored bytes that are not in the program's file (here a heap copy) are
+// decoded from memory, with the same result as the file.
+TEST_F(ExtractResourceTest, PayloadDecodesFromTheProgramFileOrFromMemory) {
+  const std::string stored = LoadedPayload();
+  for (const bool heap : {false, true}) {
+    SCOPED_TRACE(heap ? "heap copy" : "loaded image");
+    TempDir unpacked;
+    ExtractTarget target;
+    target.destination = unpacked.path();
+    std::string copy = stored;
+    HMODULE self = GetModuleHandleW(nullptr);
+    const void* image = heap ? static_cast<const void*>(copy.data())
+                             : LockResource(LoadResource(self, FindResourceW(self, L"APP.7Z", L"_7Z")));
+    EXPECT_EQ(ExtractPayload(image, stored.size(), target), extract::kOk);
+    ExpectSameTree(unpacked.path(), OracleTree(L"Payload"), true);
   }
 }
 

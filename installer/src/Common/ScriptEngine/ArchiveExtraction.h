@@ -23,8 +23,15 @@ struct ExtractTarget {
 };
 
 // The payload as the resource stores it (scrambled head, see
-// PayloadScramble.h). Decoded in place from `image`: nothing is copied but
-// the six head bytes, and `image` is not written.
+// PayloadScramble.h), `image` being the resource in the program's loaded
+// image. Read from the program's file at the resource's place when the bytes
+// there are the resource's, so the payload never becomes resident memory of
+// the process; otherwise decoded in place from the image. `image` is not
+// written either way.
+int ExtractPayload(const void* image, size_t size, const ExtractTarget& target);
+
+// The same, always decoded in place from `image`: nothing is copied but the
+// six head bytes.
 int ExtractArchiveFromMemory(const void* image, size_t size, const ExtractTarget& target);
 
 // An archive on disk; one that cannot be opened gives kErrorData (1) and

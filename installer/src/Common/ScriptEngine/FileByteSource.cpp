@@ -1,22 +1,30 @@
 #include "FileByteSource.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "ExtractStatus.h"
 
 namespace klp {
 
-FileByteSource::FileByteSource(const std::wstring& path)
-    : file_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                        nullptr)) {
-  LARGE_INTEGER size;
-  if (file_ && GetFileSizeEx(file_.get(), &size)) size_ = static_cast<uint64_t>(size.QuadPart);
+FileByteSource::FileByteSource(const std::wstring& path) : FileByteSource(path, 0, UINT64_MAX) {}
+
+FileByteSource::FileByteSource(const std::wstring& path, uint64_t offset, uint64_t size)
+    : file_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr)),
+      start_(offset) {
+  LARGE_INTEGER fileSize;
+  if (!file_ || !GetFileSizeEx(file_.get(), &fileSize)) return;
+  const uint64_t total = static_cast<uint64_t>(fileSize.QuadPart);
+  if (offset < total) size_ = std::min(size, total - offset);
 }
 
 int FileByteSource::ReadAt(uint64_t offset, void* buffer, size_t size, size_t* read) {
   *read = 0;
+  if (offset >= size_) return extract::kOk;
+  size = static_cast<size_t>(std::min<uint64_t>(size, size_ - offset));
   LARGE_INTEGER position;
-  position.QuadPart = static_cast<LONGLONG>(offset);
+  position.QuadPart = static_cast<LONGLONG>(start_ + offset);
   if (!SetFilePointerEx(file_.get(), position, nullptr, FILE_BEGIN)) return extract::kErrorRead;
   uint8_t* out = static_cast<uint8_t*>(buffer);
   while (*read < size) {

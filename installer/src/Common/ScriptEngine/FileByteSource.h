@@ -1,6 +1,6 @@
-// An archive on disk as the extraction core's byte source. The file is
-// opened for reading with others allowed to read too, so an archive that
-// another program is reading can still be unpacked.
+// An archive on disk, or a range of a file, as the extraction core's byte
+// source. The file is opened for reading with others allowed to read too, so
+// an archive that another program is reading can still be unpacked.
 #pragma once
 
 #include <string>
@@ -14,6 +14,8 @@ class FileByteSource final : public extract::ByteSource {
  public:
   // GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING; check IsOpen().
   explicit FileByteSource(const std::wstring& path);
+  // Only the `size` bytes from `offset` (fewer if the file ends before).
+  FileByteSource(const std::wstring& path, uint64_t offset, uint64_t size);
 
   bool IsOpen() const { return static_cast<bool>(file_); }
   uint64_t Size() const override { return size_; }
@@ -21,6 +23,7 @@ class FileByteSource final : public extract::ByteSource {
 
  private:
   UniqueFileHandle file_;
+  uint64_t start_ = 0;
   uint64_t size_ = 0;
 };
 

@@ -65,7 +65,7 @@ std::optional<int> UnCompressResource(lua_State* L, const ExtractTarget& target)
     return std::nullopt;
   }
   if (!name.numeric) ReportStarting(name.text, target.destination);
-  return ExtractArchiveFromMemory(payload.data(), payload.size(), target);
+  return ExtractPayload(payload.data(), payload.size(), target);
 }
 
 bool WriteAll(HANDLE file, const uint8_t* data, size_t size) {
@@ -138,9 +138,10 @@ int Lua_ExtractResource(lua_State* L) {
   // Only the payload type, spelt exactly so, is stored scrambled; the file
   // gets a standard archive that any 7z tool opens.
   if (type == kPayloadType) {
-    const UnscrambledPayload payload(resource.data(), resource.size());
+    extract::MemoryByteSource stored(resource.data(), resource.size());
+    const UnscrambledPayload payload(stored);
     written = WriteAll(out.get(), payload.Head(), payload.HeadSize()) &&
-              WriteAll(out.get(), payload.Rest(), payload.RestSize());
+              WriteAll(out.get(), payload.DataAt(payload.HeadSize()), resource.size() - payload.HeadSize());
   } else {
     written = WriteAll(out.get(), static_cast<const uint8_t*>(resource.data()), resource.size());
   }

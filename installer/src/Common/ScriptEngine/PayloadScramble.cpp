@@ -15,19 +15,22 @@ constexpr uint8_t kMask[UnscrambledPayload::kHeadSize] = {'K', 'L', 'P', '7', 'Z
 
 }  // namespace
 
-UnscrambledPayload::UnscrambledPayload(const void* image, size_t size)
-    : image_(static_cast<const uint8_t*>(image)), size_(size), headSize_(std::min(size, kHeadSize)) {
-  if (size < kHeadSize) {
-    if (size != 0) std::memcpy(head_, image_, size);
+UnscrambledPayload::UnscrambledPayload(extract::ByteSource& stored) : stored_(stored) {
+  uint8_t stored_head[kHeadSize] = {};
+  size_t got = 0;
+  // A head that cannot be read stays empty: the archive then reads short and
+  // the decoder reports it.
+  if (stored_.ReadAt(0, stored_head, kHeadSize, &got) != extract::kOk) got = 0;
+  headSize_ = got;
+  if (got < kHeadSize) {
+    std::memcpy(head_, stored_head, got);
     return;
   }
-  for (size_t i = 0; i < kHeadSize; ++i) head_[kOrder[i]] = image_[i] ^ kMask[i];
+  for (size_t i = 0; i < kHeadSize; ++i) head_[kOrder[i]] = stored_head[i] ^ kMask[i];
 }
 
 int UnscrambledPayload::ReadAt(uint64_t offset, void* buffer, size_t size, size_t* read) {
   *read = 0;
-  if (offset >= size_) return extract::kOk;
-  size = static_cast<size_t>(std::min<uint64_t>(size, size_ - offset));
   uint8_t* out = static_cast<uint8_t*>(buffer);
   if (offset < headSize_) {
     const size_t fromHead = std::min(size, headSize_ - static_cast<size_t>(offset));
@@ -37,13 +40,15 @@ int UnscrambledPayload::ReadAt(uint64_t offset, void* buffer, size_t size, size_
     size -= fromHead;
     *read = fromHead;
   }
-  std::memcpy(out, image_ + offset, size);
-  *read += size;
-  return extract::kOk;
+  if (size == 0) return extract::kOk;
+  size_t fromStored = 0;
+  const int status = stored_.ReadAt(offset, out, size, &fromStored);
+  *read += fromStored;
+  return status;
 }
 
 const uint8_t* UnscrambledPayload::DataAt(uint64_t offset) const {
-  return offset >= headSize_ && offset <= size_ ? image_ + offset : nullptr;
+  return offset >= headSize_ ? stored_.DataAt(offset) : nullptr;
 }
 
 }  // namespace klp
