@@ -106,12 +106,7 @@ class UninstallTest : public ::testing::Test {
 
   // Runs a command line as a management tool runs QuietUninstallString.
   RunResult Run(const std::wstring& commandLine, MessageBoxAnswer answer = Always(IDOK)) {
-    RunOptions options;
-    options.answer = std::move(answer);
-    options.timeoutMs = 60000;
-    RunResult run = RunProgram(commandLine, options);
-    ExpectEndedWithZero(run);
-    return run;
+    return RunExpectingZero(commandLine, std::move(answer), 60000);
   }
 
   RunResult UninstallSilently(const std::wstring& folder) {

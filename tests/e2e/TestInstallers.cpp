@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <utility>
 
 #include "TestPaths.h"
 
@@ -55,6 +56,15 @@ void ExpectEndedWithZero(const RunResult& result) {
   EXPECT_FALSE(result.timedOut);
   EXPECT_TRUE(result.crashes.empty());
   EXPECT_EQ(result.exitCode, 0u);
+}
+
+RunResult RunExpectingZero(const std::wstring& commandLine, MessageBoxAnswer answer, DWORD timeoutMs) {
+  RunOptions options;
+  options.answer = std::move(answer);
+  options.timeoutMs = timeoutMs;
+  RunResult result = RunProgram(commandLine, options);
+  ExpectEndedWithZero(result);
+  return result;
 }
 
 }  // namespace klp::test

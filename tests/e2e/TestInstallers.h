@@ -30,4 +30,8 @@ int SourceLineOf(const std::wstring& path, const std::string& text);
 // only exit code.
 void ExpectEndedWithZero(const RunResult& result);
 
+// Runs `commandLine` answering boxes with `answer`, waiting up to
+// `timeoutMs`, and expects it to end with exit code 0.
+RunResult RunExpectingZero(const std::wstring& commandLine, MessageBoxAnswer answer, DWORD timeoutMs);
+
 }  // namespace klp::test

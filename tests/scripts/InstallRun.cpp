@@ -88,12 +88,7 @@ RunResult RunInstallerCopy(const wchar_t* name, const std::wstring& copy, const 
   CopyFileW(Installer(name).c_str(), copy.c_str(), FALSE);
   std::wstring commandLine = L"\"" + copy + L"\"";
   if (!arguments.empty()) commandLine += L" " + arguments;
-  RunOptions options;
-  options.answer = std::move(answer);
-  options.timeoutMs = 120000;
-  RunResult result = RunProgram(commandLine, options);
-  ExpectEndedWithZero(result);
-  return result;
+  return RunExpectingZero(commandLine, std::move(answer), 120000);
 }
 
 void ExpectNoProductRecords() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GeneralizedTime.h"
+#include "ImageFileRange.h"
 #include "KLPScriptEngine.h"
 #include "WinHandles.h"
 
@@ -125,9 +126,7 @@ std::optional<ULONGLONG> SigningTimeOfFile(const wchar_t* path) {
 }
 
 void CheckPackageAge() {
-  wchar_t self[MAX_PATH] = L"";
-  GetModuleFileNameW(nullptr, self, MAX_PATH);
-  const auto signingTime = SigningTimeOfFile(self);
+  const auto signingTime = SigningTimeOfFile(ModuleFilePath(nullptr).c_str());
   if (!signingTime) return;
   KLPScriptEngine& engine = KLPScriptEngine::Instance();
   const int32_t days = engine.GetGlobalInt("global_old_icon_day");

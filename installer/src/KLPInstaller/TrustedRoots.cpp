@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "SmallFile.h"
 #include "WinHandles.h"
 
 namespace klp {
@@ -58,22 +59,9 @@ void AppendSystemRoots(std::string& pem) {
   }
 }
 
-bool ReadSmallFile(const std::wstring& path, std::string& bytes) {
-  UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > kMaxCaFileBytes) return false;
-  bytes.resize(static_cast<size_t>(size.QuadPart));
-  DWORD read = 0;
-  if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr)) return false;
-  bytes.resize(read);
-  return true;
-}
-
 void AppendCaFile(const std::wstring& path, std::string& pem) {
   std::string bytes;
-  if (!ReadSmallFile(path, bytes) || bytes.empty()) return;
+  if (!ReadSmallFile(path, kMaxCaFileBytes, bytes) || bytes.empty()) return;
   if (bytes.find("-----BEGIN CERTIFICATE-----") != std::string::npos) {
     pem += '\n';
     pem += bytes;

@@ -5,10 +5,12 @@
 #include "CommandLineSwitches.h"
 #include "DebugOutput.h"
 #include "DlgUninstall.h"
+#include "ImageFileRange.h"
 #include "InstallMgr.h"
 #include "KLPScriptEngine.h"
 #include "RunLog.h"
 #include "SingleInstance.h"
+#include "SmallFile.h"
 #include "TextConvert.h"
 #include "WinHandles.h"
 #include "WindowedRun.h"
@@ -16,24 +18,12 @@
 namespace klp {
 namespace {
 
+constexpr uint64_t kMaxScriptBytes = 64 * 1024 * 1024;
+
 std::wstring OwnFolder() {
-  wchar_t path[MAX_PATH] = L"";
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder = path;
+  const std::wstring folder = ModuleFilePath(nullptr);
   const size_t slash = folder.find_last_of(L'\\');
   return slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash);
-}
-
-bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
-  UniqueFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 64 * 1024 * 1024) return false;
-  bytes.resize(static_cast<size_t>(size.QuadPart));
-  DWORD read = 0;
-  return bytes.empty() ||
-         (ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) && read == bytes.size());
 }
 
 // A compiled chunk must carry this build's header (Lua 5.2, little-endian,
@@ -68,7 +58,7 @@ bool LoadScripts(const std::wstring& folder, bool silent) {
 
 bool DoScriptFile(const std::wstring& path) {
   std::string bytes;
-  if (!ReadWholeFile(path, bytes)) {
+  if (!ReadSmallFile(path, kMaxScriptBytes, bytes)) {
     KLP_REPORT_FAILURE(L"ReadFile failed.");
     return false;
   }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ArchiveExtraction.h"
@@ -28,14 +29,15 @@ using Lines = std::vector<std::wstring>;
 std::string Scrambled() { return ReadFile(ExtractFixture(L"resources\\payload.scrambled")); }
 std::string Unscrambled() { return ReadFile(FixtureArchive(L"Payload")); }
 
-// The payload resource as this process has it loaded.
-std::string LoadedPayload() {
+// The payload resource as this process has it loaded: the bytes in the
+// image, and a copy of them.
+std::string_view LoadedImage() {
   HMODULE self = GetModuleHandleW(nullptr);
   HRSRC found = FindResourceW(self, L"APP.7Z", L"_7Z");
   if (!found) return {};
-  const char* data = static_cast<const char*>(LockResource(LoadResource(self, found)));
-  return std::string(data, SizeofResource(self, found));
+  return {static_cast<const char*>(LockResource(LoadResource(self, found))), SizeofResource(self, found)};
 }
+std::string LoadedPayload() { return std::string(LoadedImage()); }
 
 class ExtractResourceTest : public ::testing::Test {
  protected:
@@ -146,10 +148,9 @@ TEST(UnscrambledPayloadTest, ReadsTheArchiveAcrossTheHead) {
 // range the file does not hold has no offset.
 TEST(ImageFileRangeTest, FindsResourceBytesInTheProgramFile) {
   HMODULE self = GetModuleHandleW(nullptr);
-  const std::string loaded = LoadedPayload();
-  HRSRC found = FindResourceW(self, L"APP.7Z", L"_7Z");
-  ASSERT_NE(found, nullptr);
-  const char* image = static_cast<const char*>(LockResource(LoadResource(self, found)));
+  const std::string_view loaded = LoadedImage();
+  ASSERT_FALSE(loaded.empty());
+  const char* image = loaded.data();
   const auto offset = FileOffsetOfImageBytes(self, image, loaded.size());
   ASSERT_TRUE(offset.has_value());
   const std::string file = ReadFile(ModuleFilePath(self));
@@ -158,7 +159,7 @@ TEST(ImageFileRangeTest, FindsResourceBytesInTheProgramFile) {
 
   const auto* base = reinterpret_cast<const char*>(self);
   const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-  const std::string heap = loaded;
+  const std::string heap(loaded);
   const struct {
     const char* what;
     HMODULE module;
@@ -205,17 +206,14 @@ TEST(FileByteSourceTest, ReadsOnlyItsRangeOfTheFile) {
 // Stored bytes that are not in the program's file (here a heap copy) are
 // decoded from memory, with the same result as the file.
 TEST_F(ExtractResourceTest, PayloadDecodesFromTheProgramFileOrFromMemory) {
-  const std::string stored = LoadedPayload();
+  const std::string_view loaded = LoadedImage();
+  const std::string copy(loaded);
   for (const bool heap : {false, true}) {
     SCOPED_TRACE(heap ? "heap copy" : "loaded image");
     TempDir unpacked;
     ExtractTarget target;
     target.destination = unpacked.path();
-    std::string copy = stored;
-    HMODULE self = GetModuleHandleW(nullptr);
-    const void* image = heap ? static_cast<const void*>(copy.data())
-                             : LockResource(LoadResource(self, FindResourceW(self, L"APP.7Z", L"_7Z")));
-    EXPECT_EQ(ExtractPayload(image, stored.size(), target), extract::kOk);
+    EXPECT_EQ(ExtractPayload(heap ? copy.data() : loaded.data(), loaded.size(), target), extract::kOk);
     ExpectSameTree(unpacked.path(), OracleTree(L"Payload"), true);
   }
 }
