@@ -31,7 +31,11 @@ build: deps $(BUILD)/host/build.ninja $(foreach a,$(ARCHES),$(BUILD)/$(a)/build.
 	tools/pack-installer --arch i686 --out $(BUILD)/out/CorvoSetup.exe
 	tools/pack-installer --arch x86_64 --out $(BUILD)/out/x86_64/CorvoSetup.exe
 
-test: build
+# The emulated machine for the i686 tests, where this kernel needs one, is
+# made while the build runs.
+test: deps
+	@tests/run-i686-suite --prepare
+	$(MAKE) build
 	tools/run-tests
 
 demo: build

@@ -7,13 +7,21 @@
 #
 # klp_delay_import(NAME): the target delay_NAME, made at configure time from
 # the toolchain's libNAME.a with dlltool.
+#
+# Each function's member holds a stub in .text (`jmp *__imp_F`, then the
+# loader thunk that the __imp_F slot points at until the first call). The
+# i386 PE linker drops an import stub's .text when nothing names F itself,
+# only __imp_F, as every call through a dllimport declaration does: the slot
+# then points at address 0 and the first call jumps there. The stubs are
+# therefore moved to a section that is not taken for an import stub (not
+# code by its flags, still placed in .text by the linker script).
 function(klp_delay_import name)
   find_library(KLP_IMPLIB_${name} NAMES lib${name}.a REQUIRED)
   set(dir ${CMAKE_BINARY_DIR}/delay-imports)
   set(def ${dir}/${name}.def)
   set(lib ${dir}/lib${name}_delay.a)
   file(MAKE_DIRECTORY ${dir})
-  if(NOT EXISTS ${lib} OR ${KLP_IMPLIB_${name}} IS_NEWER_THAN ${lib})
+  if(NOT EXISTS ${lib} OR ${KLP_IMPLIB_${name}} IS_NEWER_THAN ${lib} OR ${CMAKE_CURRENT_FUNCTION_LIST_FILE} IS_NEWER_THAN ${lib})
     execute_process(COMMAND ${CMAKE_NM} ${KLP_IMPLIB_${name}} OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
     # "__imp_Name" (x86_64) or "__imp__Name@n" (i686, stdcall): the def file
     # lists Name or Name@n; dlltool -k drops the @n from the name imported.
@@ -29,8 +37,12 @@ function(klp_delay_import name)
       string(APPEND text "${export}\n")
     endforeach()
     file(WRITE ${def} "${text}")
-    execute_process(COMMAND ${CMAKE_DLLTOOL} -k --input-def ${def} --dllname ${name}.dll --output-delaylib ${lib}
+    execute_process(COMMAND ${CMAKE_DLLTOOL} -k --input-def ${def} --dllname ${name}.dll --output-delaylib ${lib}.tmp
                     COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND ${CMAKE_OBJCOPY} --rename-section ".text=.text$dly,alloc,load,readonly,data,contents"
+                            ${lib}.tmp ${lib}
+                    COMMAND_ERROR_IS_FATAL ANY)
+    file(REMOVE ${lib}.tmp)
   endif()
   add_library(delay_${name} STATIC IMPORTED GLOBAL)
   set_target_properties(delay_${name} PROPERTIES IMPORTED_LOCATION ${lib})

@@ -44,6 +44,7 @@ local is_upgrade = false
 -- Message-box styles: Yes/No or OK/Cancel, warning icon, brought to the front.
 local MB_YESNO_WARN = bit32.bor(4, 48, 65536)
 local MB_OKCANCEL_WARN = bit32.bor(1, 48, 65536)
+local MB_DEFBUTTON2 = 256
 local IDYES, IDOK = 6, 1
 
 local function end_process()
@@ -59,8 +60,14 @@ local function run_and_wait(file, params)
   return Lua_Exec(file, nil, params, true)
 end
 
-local function start(file, params)
-  return Lua_Exec(file, nil, params)
+-- The browser and web pages run as the signed-in user, never with the
+-- installer's administrator rights: the shell starts them.
+local function start_as_user(file, params)
+  return Lua_RunAsCurrentUserLevel(file, params)
+end
+
+local function open_page(url)
+  return Lua_Exec(url, "open", nil, false, true)
 end
 
 local function has_value(v)
@@ -303,8 +310,10 @@ end
 -- System checks
 -------------------------------------------------------------------------------
 local function refuse_system(text, url_format)
-  if Lua_MsgBox(text, global_product_name, MB_YESNO_WARN) == IDYES then
-    Lua_Exec(string.format(url_format, global_version), "open")
+  -- No is the default, and so what a silent run answers: nobody is there to
+  -- read the download page.
+  if Lua_MsgBox(text, global_product_name, bit32.bor(MB_YESNO_WARN, MB_DEFBUTTON2)) == IDYES then
+    open_page(string.format(url_format, global_version))
   end
   end_process()
 end
@@ -405,7 +414,7 @@ function KLPSE_BeforeInit()
     local installed = old_tb_version[1] and VersionStringToLargeInt(old_tb_version) or 0
     new_version_int = VersionStringToLargeInt(global_tb_version)
     if global_downloader_mode and new_version_int <= installed then
-      start(install_file(global_main_app_name_inner), string.format("--softid=%s", global_downloader_id))
+      start_as_user(install_file(global_main_app_name_inner), string.format("--softid=%s", global_downloader_id))
       end_process()
     end
     if new_version_int < installed then
@@ -434,7 +443,12 @@ function KLPSE_BeforeInstall()
   Lua_Logout("KLPSE_BeforeInstall")
   CheckClient()
   global_dwversion = VersionStringToLargeInt(global_tb_version)
-  if global_silent_install then Lua_CreateDirectory(global_install_path) end
+  -- A folder made outside the program-files folders gets rights of its own;
+  -- an existing link is refused (the wizard checks the same).
+  if global_silent_install and not Lua_CreateDirectory(global_install_path, "install") then
+    Lua_MsgBox("安装路径非法，请重新修改！", install_caption)
+    end_process()
+  end
 end
 
 -------------------------------------------------------------------------------
@@ -591,9 +605,11 @@ local function stop_product()
   UninstallSys()
   UninstallService()
   Sleep(1000)
-  for _, name in ipairs(PROCESSES_TO_STOP) do Lua_KillAllTaskByName(name()) end
+  -- Only the programs in the install folder: another vendor's program of
+  -- the same name keeps running.
+  for _, name in ipairs(PROCESSES_TO_STOP) do Lua_KillAllTaskByName(name(), global_install_path) end
   Sleep(500)
-  Lua_KillAllTaskByName(global_main_app_name_inner)
+  Lua_KillAllTaskByName(global_main_app_name_inner, global_install_path)
 end
 
 -- A payload file that is in use is moved aside and removed at the next
@@ -603,6 +619,10 @@ end
 local MOVE_ASIDE_TRIES = 10
 local move_aside_tries = {}
 
+-- The files moved aside, each removed at the next restart; at the end of the
+-- install step the ones no longer held go at once.
+local moved_aside = {}
+
 local function on_extract_error(path, code)
   if code ~= 5 and code ~= 32 then return 2 end
   local tries = (move_aside_tries[path] or 0) + 1
@@ -611,12 +631,81 @@ local function on_extract_error(path, code)
   if tries > 1 then Sleep(500) end
   local aside = Lua_GetTempFileName(reboot_delete_dir, "JsZip")
   Lua_Logout("Lua_UnCompress7z failed " .. path)
-  if Lua_MoveFile(path, aside) then
+  if aside and Lua_MoveFile(path, aside) then
     Lua_DeleteFileAfterReboot(aside)
-  else
+    moved_aside[#moved_aside + 1] = aside
+  elseif aside then
     Lua_DeleteFileEx(aside)
   end
   return 0
+end
+
+-------------------------------------------------------------------------------
+-- Folders of the installer's own
+-------------------------------------------------------------------------------
+-- A new folder under `parent` that only administrators may use; nil when
+-- none could be made. Never one that exists already: a folder that someone
+-- else prepared (or a link to another folder) is not used.
+local function new_private_folder(parent, prefix)
+  if string.sub(parent, -1) ~= "\\" then parent = parent .. "\\" end  -- "C:" alone is C:'s current folder
+  for _ = 1, 10 do
+    local name = Lua_GetTempFileName(parent, prefix)  -- a free name, taken by an empty file
+    if name then
+      Lua_DeleteFileEx(name)
+      if Lua_CreateDirectory(name, "private") then return name end
+    end
+  end
+  Lua_Logout("no folder of our own in " .. parent)
+  return nil
+end
+
+local function remove_folder_if_empty(path)
+  local remove = GLibTab.Kernel32:Get("RemoveDirectoryW", "int")
+  return remove ~= nil and remove(WString.New(nil, path)) ~= 0
+end
+
+-------------------------------------------------------------------------------
+-- The install record: what the install put into the install folder, one
+-- path a line relative to the folder (a folder with a trailing "\\"), kept
+-- beside the uninstaller, which removes only what it names.
+-------------------------------------------------------------------------------
+local INSTALL_RECORD = "Uninst.lst"
+local recorded, record_order = {}, {}
+
+local function record_entry(relative)
+  local key = string.lower(relative)
+  if relative ~= "" and not recorded[key] then
+    recorded[key] = true
+    record_order[#record_order + 1] = relative
+  end
+end
+
+-- The full path of a file the extraction wrote under `folder`, made relative
+-- to it; nil for anything else.
+local function relative_to(folder, path)
+  local prefix = folder .. "\\"
+  if string.lower(string.sub(path, 1, #prefix)) ~= string.lower(prefix) then return nil end
+  return string.sub(path, #prefix + 1)
+end
+
+-- An earlier install's record: its files stay listed, so an upgrade's
+-- uninstall also removes what only the older payload had.
+local function read_earlier_record()
+  local f = io.open(install_file(INSTALL_RECORD), "rb")
+  if not f then return end
+  for line in f:read("*a"):gmatch("[^\r\n]+") do record_entry(line) end
+  f:close()
+end
+
+local function write_record()
+  record_entry(INSTALL_RECORD)
+  local f = io.open(install_file(INSTALL_RECORD), "wb")
+  if not f then
+    Lua_Logout("cannot write " .. install_file(INSTALL_RECORD))
+    return
+  end
+  f:write(table.concat(record_order, "\r\n"), "\r\n")
+  f:close()
 end
 
 local function fail_install(text)
@@ -632,21 +721,46 @@ end
 
 local function extract_payload()
   local target = global_install_path
+  local written_under = global_install_path
   if global_is_full_packet then
-    target = Lua_GetTempFileName(Lua_GetTempPath(), "app")
-    Lua_DeleteFileEx(target)
-    Lua_CreateDirectory(target)
+    -- Unpacked first into a folder of our own under the Windows temp folder:
+    -- in the user's temp folder another program could swap what is then
+    -- copied into the install folder.
+    target = new_private_folder(Lua_ExpandEnv("%windir%\\Temp"), "app")
+    if not target then fail_install("释放文件时出现错误，安装程序将终止！") end
+    written_under = target .. "\\" .. full_packet_build_folder()
   end
-  if not Lua_UnCompress7z("App.7z", target, false, nil, on_extract_error) then
+  local function on_file(path)
+    local relative = relative_to(written_under, path)
+    if relative then record_entry(relative) end
+  end
+  if not Lua_UnCompress7z("App.7z", target, false, on_file, on_extract_error) then
     fail_install("释放文件时出现错误，安装程序将终止！")
   end
   if global_is_full_packet then
-    if not Lua_CopyFile(target .. "\\" .. full_packet_build_folder(), global_install_path, true) then
+    if not Lua_CopyFile(written_under, global_install_path, true) then
       fail_install("复制setup文件时出现错误，安装程序将终止！")
     end
     Lua_CopyFile(target .. "\\Uninstall.exe", install_file("Uninstall.exe"))
-    Lua_DeleteFileEx(target)
+    record_entry("Uninstall.exe")
+    Lua_DelFileRecursive(target)
   end
+end
+
+-- Whether the install folder already held the product before this install:
+-- its uninstaller is there, or the registry names the folder.
+local function folder_holds_product()
+  if Lua_PathFileExists(install_file("Uninstall.exe")) and Lua_PathFileExists(install_file("Uninst.dar0")) then
+    return true
+  end
+  for _, hive in ipairs({ "HKLM", "HKCU" }) do
+    local app_path = Lua_RegQuery(hive, global_reg_sub_key, "AppPath")
+    if type(app_path) == "string" and string.lower((app_path:gsub("\\+$", ""))) ==
+        string.lower((global_install_path:gsub("\\+$", ""))) then
+      return true
+    end
+  end
+  return false
 end
 
 function RemoveOldFiles()
@@ -741,20 +855,35 @@ function InstallShellExt()
   run_and_wait(install_file("ShellExt\\ShellExtCmd.exe"), "--install")
 end
 
+local function create_recorded_folder(relative)
+  local path = install_file(relative)
+  if Lua_PathFileExists(path) then return end  -- not ours to remove later
+  if Lua_CreateDirectory(path) then record_entry(relative .. "\\") end
+end
+
 function KLPSE_OnInstall()
   Lua_Logout("KLPSE_OnInstall")
   stop_product()
+  -- Asked before the payload lands: the old layout's names are only
+  -- removed from a folder that held the product already.
+  local held_product = folder_holds_product()
+  read_earlier_record()
 
-  local temp_dir = reboot_delete_dir
+  -- A file in use moves aside on its own volume: beside the install folder
+  -- when the temp folder lies on another drive, into a new folder of our
+  -- own (never one that someone prepared under a known name).
+  local moved_beside = nil
   if string.lower(string.sub(reboot_delete_dir, 1, 1)) ~= string.lower(string.sub(global_install_path, 1, 1)) then
-    reboot_delete_dir = paht_remove_filename(global_install_path) .. "\\del_reboot"
-    Lua_CreateDirectory(reboot_delete_dir)
+    moved_beside = new_private_folder(paht_remove_filename(global_install_path), "del")
+    if moved_beside then reboot_delete_dir = moved_beside end
   end
 
   extract_payload()
   Lua_ExtractResource("LUA", "GLOBAL_VAR.LUAC", install_file("Uninst.dar0"))
   Lua_ExtractResource("LUA", "UNINSTSCRIPT.LUAC", install_file("Uninst.dar1"))
-  RemoveOldFiles()
+  record_entry("Uninst.dar0")
+  record_entry("Uninst.dar1")
+  if held_product then RemoveOldFiles() end
 
   main_app_fullpath = string.format("%s\\%s", global_install_path, global_main_app_name)
   reg_add_list = product_records()
@@ -767,7 +896,10 @@ function KLPSE_OnInstall()
   write_records(custom)
 
   fsredir:Disable()
-  if global_cover_unionId then SetUnionIDToConfig() end
+  if global_cover_unionId then
+    SetUnionIDToConfig()
+    record_entry("custom_uid.dat")
+  end
   local registered = make_helper_shortcuts(old_icon)
   make_start_menu_shortcuts(registered)
   InstallShellExt()
@@ -775,13 +907,15 @@ function KLPSE_OnInstall()
   fsredir:Revert()
 
   if global_create_log_folder == true then
-    Lua_CreateDirectory(install_file("log"))
-    Lua_CreateDirectory(install_file("ZipUpdater\\log"))
+    create_recorded_folder("log")
+    create_recorded_folder("ZipUpdater")
+    create_recorded_folder("ZipUpdater\\log")
   end
-  if reboot_delete_dir ~= temp_dir then
-    Lua_DelFileRecursive(reboot_delete_dir)
-    Lua_DeleteFileAfterReboot(reboot_delete_dir)
-  end
+  write_record()
+  -- Only what was moved aside goes; a file still held stays marked for the
+  -- restart, and so does the folder it keeps from being removed now.
+  for _, aside in ipairs(moved_aside) do Lua_DeleteFileEx(aside) end
+  if moved_beside and not remove_folder_if_empty(moved_beside) then Lua_DeleteFileAfterReboot(moved_beside) end
   UpdatePostFeedback(4)
 end
 
@@ -830,7 +964,7 @@ end
 function KLPSE_AfterComplete()
   Lua_Logout("KLPSE_AfterComplete")
   if global_downloader_mode then
-    start(install_file(global_main_app_name_inner), "--softid=" .. global_downloader_id)
+    start_as_user(install_file(global_main_app_name_inner), "--softid=" .. global_downloader_id)
   elseif global_silent_install then
     if global_silent_run then Lua_RunAsCurrentUserLevel(install_file(global_main_app_name), "") end
   else

@@ -40,14 +40,23 @@ local PROCESSES_TO_STOP = {
   function() return global_service_file_name end,
 }
 
--- What the payload and the install put into the install folder. A folder
--- that does not carry the product's own name may hold other files of the
--- user: there only these go.
-local function own_entries()
+-- The install's record of what it put into the install folder (one path a
+-- line, relative to the folder; a folder the install made ends in "\\").
+-- Only what it names goes, so files of the user's that shared the folder
+-- stay.
+local INSTALL_RECORD = "Uninst.lst"
+
+-- What the product itself writes into its folder later. Removed only from a
+-- folder that carries the product's own name: elsewhere a "log" folder may
+-- be the user's.
+local LATER_ENTRIES = { "log", "ZipUpdater", "custom_uid.dat" }
+
+-- Without a record (an install damaged by hand), the product's own names.
+local function product_entries()
   return {
     global_main_app_name, global_main_app_name_inner, global_service_file_name, global_proxy_file_name,
-    global_liveup_file_name, "Uninstall.exe", "func_helper.dll", "ShellExt", global_version, "substat.dll",
-    "Uninst.dar0", "Uninst.dar1", "custom_uid.dat", "log", "ZipUpdater",
+    global_liveup_file_name, "Uninstall.exe", "func_helper.dll", global_version, "substat.dll",
+    "Uninst.dar0", "Uninst.dar1", INSTALL_RECORD,
   }
 end
 
@@ -201,9 +210,11 @@ end
 local function stop_product()
   local service = install_file(global_service_file_name)
   if Lua_PathFileExists(service) then run_and_wait(service, "-u") end
-  for _, name in ipairs(PROCESSES_TO_STOP) do Lua_KillAllTaskByName(name()) end
+  -- Only the programs in this folder: another vendor's program of the same
+  -- name keeps running.
+  for _, name in ipairs(PROCESSES_TO_STOP) do Lua_KillAllTaskByName(name(), install_dir) end
   Sleep(500)
-  Lua_KillAllTaskByName(global_main_app_name_inner)
+  Lua_KillAllTaskByName(global_main_app_name_inner, install_dir)
 end
 
 -------------------------------------------------------------------------------
@@ -290,25 +301,29 @@ end
 -------------------------------------------------------------------------------
 -- The install folder
 -------------------------------------------------------------------------------
-local function temp_dir()
-  return (string.gsub(Lua_GetTempPath(), "\\+$", ""))
-end
-
 -- The running uninstaller cannot be deleted, but it can be moved: out of
--- the folder it goes, into the temp folder, and from there at the restart.
+-- the folder it goes, into a new folder of its own under the Windows temp
+-- folder (only administrators may touch it: the deletion at the restart runs
+-- as the system, so it must not be a place the user can swap), and from
+-- there, with that folder, at the restart.
 local function put_aside(path)
-  local aside = Lua_GetTempFileName(temp_dir(), "Cvu")
-  if aside and Lua_RenameFile(path, aside) then
+  local folder = Lua_GetTempFileName(Lua_ExpandEnv("%windir%\\Temp\\"), "Cvu")
+  if not folder then return false end
+  Lua_DeleteFileEx(folder)
+  if not Lua_CreateDirectory(folder, "private") then return false end
+  local aside = folder .. "\\" .. name_of(path)
+  if Lua_RenameFile(path, aside) then
     Lua_DeleteFileAfterReboot(aside)
+    Lua_DeleteFileAfterReboot(folder)
     return true
   end
-  if aside then Lua_DeleteFileEx(aside) end
+  Lua_DelFileRecursive(folder)  -- empty: the move did not happen
   return false
 end
 
--- Folders below the install folder that hold a file left for the restart,
--- deepest first, so each is empty when its turn comes.
-local function folders_to_restart(files)
+-- The folders below the install folder on the way to each file, deepest
+-- first, so each is empty when its turn comes.
+local function folders_below(files)
   local seen, list = {}, {}
   for _, file in ipairs(files) do
     local folder = folder_of(file)
@@ -326,6 +341,31 @@ local function owns_whole_folder()
   return lower(name_of(install_dir)) == lower(global_install_basepath) and not string.match(install_dir, "^%a:$")
 end
 
+-- A record line that stays inside the install folder: relative, no drive or
+-- stream, no "." or ".." step.
+local function inside_folder(relative)
+  if relative == "" or string.find(relative, ":", 1, true) or string.match(relative, "^[\\/]") then return false end
+  for step in string.gmatch(relative, "[^\\/]+") do
+    if string.match(step, "^[%. ]*$") then return false end
+  end
+  return true
+end
+
+local function read_record()
+  local f = io.open(install_file(INSTALL_RECORD), "rb")
+  if not f then return nil end
+  local entries = {}
+  for line in f:read("*a"):gmatch("[^\r\n]+") do
+    if inside_folder(line) then
+      entries[#entries + 1] = line
+    else
+      Lua_Logout("RemoveInstallFolder: record line ignored " .. line)
+    end
+  end
+  f:close()
+  return entries
+end
+
 function RemoveInstallFolder()
   local own_exe = Lua_GetModuleFileName()
   local left = {}
@@ -335,13 +375,23 @@ function RemoveInstallFolder()
     Lua_DeleteFileAfterReboot(path)
     left[#left + 1] = path
   end
-  if owns_whole_folder() then
-    Lua_DelFileRecursiveEx(install_dir, on_error)
-  else
-    for _, name in ipairs(own_entries()) do Lua_DelFileRecursiveEx(install_file(name), on_error) end
-    remove_empty_folder(install_dir)
+  local entries = read_record()
+  if not entries then
+    Lua_Logout("RemoveInstallFolder: no " .. INSTALL_RECORD .. ", only the product's own names go")
+    entries = product_entries()
   end
-  for _, folder in ipairs(folders_to_restart(left)) do Lua_DeleteFileAfterReboot(folder) end
+  if owns_whole_folder() then
+    for _, name in ipairs(LATER_ENTRIES) do entries[#entries + 1] = name end
+  end
+  local removed = {}
+  for _, entry in ipairs(entries) do
+    removed[#removed + 1] = install_file((string.gsub(entry, "\\+$", "")))
+    Lua_DelFileRecursiveEx(removed[#removed], on_error)
+  end
+  -- A folder goes only when nothing is left in it.
+  for _, folder in ipairs(folders_below(removed)) do remove_empty_folder(folder) end
+  remove_empty_folder(install_dir)
+  for _, folder in ipairs(folders_below(left)) do Lua_DeleteFileAfterReboot(folder) end
   if #left > 0 then Lua_DeleteFileAfterReboot(install_dir) end
 end
 

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <future>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "DebugOutputRecorder.h"
@@ -26,11 +27,7 @@
 namespace klp {
 namespace {
 
-std::wstring Env(const wchar_t* name) {
-  wchar_t buffer[2048] = L"";
-  GetEnvironmentVariableW(name, buffer, 2048);
-  return buffer;
-}
+using test::Env;
 
 // "localhost:<port>" of one of the servers.
 std::string Host(const std::string& server) {
@@ -151,10 +148,11 @@ TEST_F(OfferDownloadTest, ServiceAnswersDecideTheMode) {
       {"wrong host name", "wronghost", "good", false, false, L"", nullptr},
   };
   KLPScriptEngine& engine = KLPScriptEngine::Instance();
+  // The logo's folder: one of the run's own in the Windows temp folder.
   const std::wstring temp = [] {
     wchar_t folder[MAX_PATH + 1] = L"";
-    GetTempPathW(MAX_PATH + 1, folder);
-    return std::wstring(folder);
+    GetWindowsDirectoryW(folder, MAX_PATH + 1);
+    return std::wstring(folder) + L"\\Temp\\";
   }();
 
   for (const Case& c : cases) {
@@ -165,17 +163,22 @@ TEST_F(OfferDownloadTest, ServiceAnswersDecideTheMode) {
     engine.SetGlobalBool("global_downloader_mode", !c.downloaderMode);
     test::DebugOutputRecorder trace;
 
-    const OfferInfo offer = FetchOfferInfo(engine);
+    std::optional<OfferInfo> fetched = FetchOfferInfo(engine);
+    const OfferInfo& offer = *fetched;
 
     EXPECT_EQ(offer.downloaderMode, c.downloaderMode);
     EXPECT_EQ(engine.GetGlobalBool("global_downloader_mode"), c.downloaderMode);
     EXPECT_EQ(offer.name, c.name);
     if (c.downloaderMode) {
-      // A new file of the temporary folder named by the system from "LOGO".
+      // A new file named by the system from "LOGO", in a folder of its own
+      // that goes with the offer.
       EXPECT_EQ(offer.logoFile.rfind(temp + L"LOG", 0), 0u) << offer.logoFile;
       EXPECT_EQ(offer.logoFile.substr(offer.logoFile.size() - 4), L".tmp");
       EXPECT_EQ(test::ReadFile(offer.logoFile), ServedLogo());
-      DeleteFileW(offer.logoFile.c_str());
+      EXPECT_EQ(offer.logoFolder.path(), offer.logoFile.substr(0, offer.logoFile.rfind(L'\\')));
+      const std::wstring folder = offer.logoFolder.path();
+      fetched.reset();
+      EXPECT_FALSE(test::Exists(folder)) << folder;
     } else {
       EXPECT_EQ(offer.logoFile, L"");
     }

@@ -36,7 +36,7 @@ class Process {
   DWORD Id() const { return info_.dwProcessId; }
   // The exit code, or STILL_ACTIVE when it did not end in time.
   DWORD Wait(DWORD ms) const {
-    if (!info_.hProcess || WaitForSingleObject(info_.hProcess, ms) != WAIT_OBJECT_0) return STILL_ACTIVE;
+    if (!info_.hProcess || WaitForSingleObject(info_.hProcess, ScaledWait(ms)) != WAIT_OBJECT_0) return STILL_ACTIVE;
     DWORD code = STILL_ACTIVE;
     GetExitCodeProcess(info_.hProcess, &code);
     return code;
@@ -47,7 +47,7 @@ class Process {
 };
 
 HWND WaitForWizard(DWORD ms) {
-  for (DWORD waited = 0; waited < ms; waited += 50) {
+  for (DWORD waited = 0; waited < ScaledWait(ms); waited += 50) {
     if (HWND window = FindWindowW(L"CDlgInstall", nullptr)) return window;
     Sleep(50);
   }
@@ -59,8 +59,7 @@ std::wstring PackedSetup(const wchar_t* name) { return BuildDir() + L"\\tests\\"
 // Waits until the wizard has run its set-up (its title is set).
 bool WaitForSetUp(HWND wizard) {
   wchar_t title[64] = L"";
-  for (int i = 0; i < 100 && !title[0]; ++i, Sleep(50)) GetWindowTextW(wizard, title, 64);
-  return title[0] != L'\0';
+  return WaitUntil([&] { return GetWindowTextW(wizard, title, 64) > 0; }, 5000);
 }
 
 // Mouse down and up at a point of the window's client area.
@@ -71,28 +70,40 @@ void ClickAt(HWND window, int x, int y) {
   PostMessageW(window, WM_LBUTTONUP, 0, at);
 }
 
-// The offer logos in the temporary folder (the system names them from "LOGO").
+// The offer logos of running installers: each in a folder of its run's own
+// in the Windows temp folder, both named by the system from "LOG" (the
+// system takes three letters of the prefix "LOGO").
 int LogoFiles() {
-  wchar_t temp[MAX_PATH + 1] = L"";
-  GetTempPathW(MAX_PATH + 1, temp);
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((std::wstring(temp) + L"LOG*.tmp").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return 0;
+  wchar_t windows[MAX_PATH] = L"";
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  const std::wstring temp = std::wstring(windows) + L"\\Temp\\";
   int count = 0;
+  WIN32_FIND_DATAW folder;
+  HANDLE folders = FindFirstFileW((temp + L"LOG*.tmp").c_str(), &folder);
+  if (folders == INVALID_HANDLE_VALUE) return 0;
   do {
-    ++count;
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((temp + folder.cFileName + L"\\LOG*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) continue;
+    do {
+      ++count;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  } while (FindNextFileW(folders, &folder));
+  FindClose(folders);
   return count;
 }
 
 // The install script's last file; the tests run in this order on one machine.
-const wchar_t kInstalled[] = L"C:\\Program Files\\Corvo\\Uninst.dar1";
+const std::wstring kInstalled = ProgramFilesDir() + L"\\Corvo\\Uninst.dar1";
 
-TEST(WindowedRunTest, ClosingTheWizardAfterTheQuestionEndsWithCodeZero) {
+// Starts the packed setup, checks that its normal wizard waits for the
+// user, and closes it with the close button and OK to the question: the
+// process ends with code 0.
+void CloseTheWaitingWizard(const wchar_t* setupName) {
   MessageBoxDriver boxes(Always(IDOK), [](DWORD) { return true; });
-  Process setup(PackedSetup(L"CorvoSetup-wizard.exe"));
-  HWND wizard = WaitForWizard(20000);
+  Process setup(PackedSetup(setupName));
+  HWND wizard = WaitForWizard(30000);
   ASSERT_NE(wizard, nullptr);
   // The window exists from its creation on; the title comes with its set-up.
   ASSERT_TRUE(WaitForSetUp(wizard));
@@ -106,6 +117,10 @@ TEST(WindowedRunTest, ClosingTheWizardAfterTheQuestionEndsWithCodeZero) {
   EXPECT_EQ(setup.Wait(20000), 0u);
   ASSERT_EQ(boxes.Seen().size(), 1u);
   EXPECT_EQ(boxes.Seen()[0].text, L"您确定要退出安装程序？");
+}
+
+TEST(WindowedRunTest, ClosingTheWizardAfterTheQuestionEndsWithCodeZero) {
+  CloseTheWaitingWizard(L"CorvoSetup-wizard.exe");
   EXPECT_FALSE(Exists(kInstalled)) << "nothing was installed";
 }
 
@@ -119,13 +134,34 @@ TEST(WindowedRunTest, UpgradeRunInstallsByItselfAndEndsWithCodeZero) {
   EXPECT_TRUE(Exists(kInstalled)) << "a real install through the wizard";
 }
 
+// Close requests while the install runs (Alt+F4, the taskbar's "Close
+// window", another program's WM_CLOSE) are ignored: the install finishes
+// and the process ends normally, never with the worker inside an event.
+TEST(WindowedRunTest, UpgradeRunIgnoresCloseRequestsWhileItInstalls) {
+  MessageBoxDriver boxes(Always(IDOK), [](DWORD) { return true; });
+  DeleteFileW(kInstalled.c_str());
+  Process setup(PackedSetup(L"CorvoSetup-upgrade.exe"));
+  HWND wizard = WaitForWizard(20000);
+  ASSERT_NE(wizard, nullptr);
+  ASSERT_TRUE(WaitForSetUp(wizard));
+  for (int i = 0; i < 20 && setup.Wait(0) == STILL_ACTIVE; ++i) {
+    PostMessageW(wizard, WM_SYSCOMMAND, SC_CLOSE, 0);
+    PostMessageW(wizard, WM_CLOSE, 0, 0);
+    Sleep(100);
+  }
+  EXPECT_EQ(setup.Wait(120000), 0u);
+  EXPECT_TRUE(boxes.Seen().empty());
+  EXPECT_TRUE(Exists(kInstalled)) << "the install step ran to its end";
+}
+
 // The browser runs when the install is started from the wizard: the user
 // is asked before it is closed, and Cancel ends the installer.
 TEST(WindowedRunTest, RunningBrowserIsClosedOnlyWhenTheUserAgrees) {
   const std::wstring question = L"检测到 青禾双核浏览器 正在运行\r\n选择[确定]强制关闭，[取消]取消安装";
-  Process browser(BuildDir() + L"\\payload\\Corvo.exe", L"--stay");
-  for (int i = 0; i < 200 && !FindWindowW(L"Corvo", nullptr); ++i) Sleep(50);
-  ASSERT_NE(FindWindowW(L"Corvo", nullptr), nullptr);
+  // The installed browser (the upgrade run above installed it): only a
+  // program running from the install folder is the install's to end.
+  Process browser(ProgramFilesDir() + L"\\Corvo\\Corvo.exe", L"--stay");
+  ASSERT_TRUE(WaitUntil([] { return FindWindowW(L"Corvo", nullptr) != nullptr; }, 10000));
   for (const int answer : {IDCANCEL, IDOK}) {
     SCOPED_TRACE(answer);
     MessageBoxDriver boxes(Always(answer), [](DWORD) { return true; });
@@ -147,13 +183,12 @@ TEST(WindowedRunTest, SecondStartBringsTheRunningWizardForwardAndEnds) {
   HWND wizard = WaitForWizard(20000);
   ASSERT_NE(wizard, nullptr);
   ShowWindow(wizard, SW_MINIMIZE);
-  for (int i = 0; i < 100 && !IsIconic(wizard); ++i) Sleep(50);
-  ASSERT_TRUE(IsIconic(wizard));
+  ASSERT_TRUE(WaitUntil([&] { return IsIconic(wizard) != FALSE; }, 5000));
 
   Process second(PackedSetup(L"CorvoSetup-wizard.exe"));
   ASSERT_NE(second.Id(), 0u);
   EXPECT_EQ(second.Wait(30000), 0u);
-  for (int i = 0; i < 100 && (IsIconic(wizard) || GetForegroundWindow() != wizard); ++i) Sleep(50);
+  WaitUntil([&] { return !IsIconic(wizard) && GetForegroundWindow() == wizard; }, 5000);
   EXPECT_FALSE(IsIconic(wizard));
   EXPECT_EQ(GetForegroundWindow(), wizard);
   EXPECT_EQ(FindWindowW(L"CDlgInstall", nullptr), wizard) << "no second wizard";
@@ -188,6 +223,38 @@ TEST(WindowedRunTest, DownloaderPackageFetchesTheOfferAndEndsWithoutTheFinishedV
   EXPECT_EQ(setup.Wait(60000), 0u);
   EXPECT_TRUE(boxes.Seen().empty());
   EXPECT_TRUE(Exists(kInstalled));
+}
+
+// While a downloader package waits for its offer, a small window says so at
+// once, and a second start finds the first by it and ends; then the wizard
+// opens (in normal mode: the service never answered).
+TEST(WindowedRunTest, WhileTheOfferIsFetchedAWindowShowsAndASecondStartFindsIt) {
+  ASSERT_GT(GetEnvironmentVariableW(L"KLP_OFFER_PORTS", nullptr, 0), 0u) << "run through offer-server";
+  MessageBoxDriver boxes(Always(IDOK), [](DWORD) { return true; });
+  Process first(PackedSetup(L"CorvoSetup-offer-silent.exe"));
+  HWND waiting = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (waiting = FindWindowW(L"CDlgInstallWait", nullptr)) != nullptr; }, 5000))
+      << "nothing on screen while the offer is fetched";
+  EXPECT_EQ(FindWindowW(L"CDlgInstall", nullptr), nullptr);
+  ShowWindow(waiting, SW_MINIMIZE);
+  Process second(PackedSetup(L"CorvoSetup-offer-silent.exe"));
+  EXPECT_EQ(second.Wait(30000), 0u);
+  EXPECT_FALSE(IsIconic(waiting)) << "the second start brought the first forward";
+  EXPECT_EQ(first.Wait(0), static_cast<DWORD>(STILL_ACTIVE));
+  HWND wizard = WaitForWizard(60000);
+  ASSERT_NE(wizard, nullptr);
+  EXPECT_FALSE(IsWindow(waiting));
+  ASSERT_TRUE(WaitForSetUp(wizard));
+  ClickAt(wizard, 600, 40);
+  EXPECT_EQ(first.Wait(20000), 0u);
+}
+
+// A downloader package whose service refuses the connection opens the
+// normal wizard (no offer, no logo) and closes like it.
+TEST(WindowedRunTest, DownloaderPackageWithoutItsServiceOpensTheNormalWizard) {
+  const int logosBefore = LogoFiles();
+  CloseTheWaitingWizard(L"CorvoSetup-offer-unreachable.exe");
+  EXPECT_EQ(LogoFiles(), logosBefore);
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 
+#include "DlgInstall.h"
 #include "KLPScriptEngine.h"
 #include "MessageBoxDriver.h"
+#include "TestPaths.h"
+#include "TextConvert.h"
 #include "WizardFixture.h"
 
 namespace klp::test {
@@ -42,6 +45,23 @@ TEST_F(WizardFlowTest, SetUpShowsTitleOptionsAndPathFromTheScript) {
   EXPECT_FALSE(Get<ui::COption>(L"CheckShouldStartWithWindowsCtrl")->IsSelected());
   EXPECT_EQ(Get<ui::CRichEdit>(L"EditInstallPath")->GetText(), *temp / L"Corvo");
   EXPECT_TRUE(Visible(L"VertInitView"));
+  EXPECT_TRUE(Events().empty());
+}
+
+// The licence page opens in the signed-in user's browser: the system's
+// explorer.exe is asked to open it, not the shell of the elevated installer.
+TEST_F(WizardFlowTest, LicenceLinkOpensThePageThroughTheSystemsExplorer) {
+  Configure("global_licence_url = 'https://licence.corvo.example/terms'");
+  Open();
+  const wchar_t kExplorerLog[] = L"C:\\klp-explorer.log";
+  DeleteFileW(kExplorerLog);
+  driver->Click(L"BtnLicenceLink");
+  wchar_t windows[MAX_PATH] = L"";
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  const std::string expected = WideToUtf8(L"\"" + std::wstring(windows) + L"\\explorer.exe\" ") +
+                               "\"https://licence.corvo.example/terms\"";
+  EXPECT_TRUE(WaitFor([&] { return ReadFile(kExplorerLog).find(expected) != std::string::npos; }, 10000))
+      << ReadFile(kExplorerLog);
   EXPECT_TRUE(Events().empty());
 }
 
@@ -139,6 +159,39 @@ TEST_F(WizardFlowTest, FullInstallRunsTheEventsInOrderAndFinishesWithStart) {
   EXPECT_FALSE(events[1].second) << "OnInstall on the worker";
   EXPECT_FALSE(events[2].second) << "BeforeComplete on the worker";
   EXPECT_TRUE(events[3].second) << "AfterComplete on the window's thread";
+}
+
+// Alt+F4, the taskbar's "Close window" or another program's WM_CLOSE while
+// the worker is inside an event: the window stays, and the run finishes.
+TEST_F(WizardFlowTest, CloseRequestsWhileTheWorkerRunsAreIgnored) {
+  Configure("global_show_completewindow = false");
+  Open();
+  driver->Click(L"BtnInstall");
+  ASSERT_TRUE(WaitFor([this] { return InEvent(); }));
+  PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  PostMessageW(hwnd, WM_CLOSE, 0, 0);
+  UiDriver::Pump(500);
+  EXPECT_FALSE(WindowGone());
+  EXPECT_TRUE(InEvent());
+  ReleaseInstall();
+  ASSERT_TRUE(WaitFor([this] { return WindowGone(); }));
+  EXPECT_EQ(EventNames(),
+            (Names{"KLPSE_BeforeInstall", "KLPSE_OnInstall", "KLPSE_BeforeComplete", "KLPSE_AfterComplete"}));
+}
+
+// Without a worker nothing would end the run: the wizard says so and closes.
+TEST_F(WizardFlowTest, AWorkerThatCannotStartEndsTheRunWithAMessage) {
+  const CDlgInstall::WorkerStarter saved = CDlgInstall::startWorker;
+  CDlgInstall::startWorker = [](LPTHREAD_START_ROUTINE, void*) -> HANDLE { return nullptr; };
+  Open();
+  MessageBoxDriver boxes(Always(IDOK));
+  driver->Click(L"BtnInstall");
+  EXPECT_TRUE(WaitFor([this] { return WindowGone(); }));
+  CDlgInstall::startWorker = saved;
+  ASSERT_EQ(boxes.Seen().size(), 1u);
+  EXPECT_EQ(boxes.Seen()[0].text, L"安装程序无法开始安装，将退出！");
+  EXPECT_EQ(boxes.Seen()[0].caption, L"青禾双核浏览器 - 安装");
+  EXPECT_EQ(EventNames(), (Names{"KLPSE_BeforeInstall"}));
 }
 
 TEST_F(WizardFlowTest, CloseOnTheFinishedViewAsksNothingAndSkipsAfterComplete) {

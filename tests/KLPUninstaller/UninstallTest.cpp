@@ -25,7 +25,8 @@ constexpr wchar_t kSessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Sess
 const std::vector<AllowedChange> kLeftBehind = {
     {L"file C:\\users\\*\\Temp\\Install_96_*.log*", "the installer's dated log (deleted with old logs by the next run)"},
     {L"file C:\\users\\*\\Temp\\Uninstall_96_*.log*", "the uninstaller's dated log"},
-    {L"file C:\\users\\*\\Temp\\Cvu*.tmp*", "the running uninstaller, moved out of the install folder until the restart"},
+    {L"* C:\\windows\\Temp\\Cvu*.tmp*",
+     "the running uninstaller, moved out of the install folder into a folder of its own until the restart"},
     {L"value HKLM\\SYSTEM\\*\\Control\\Session Manager\\[PendingFileRenameOperations]=*",
      "deletions at the next restart (logs, the moved uninstaller)"},
     {L"* C:\\users\\*\\AppData\\Roaming\\CADSoftTools*", "the user's own CAD data, kept on purpose"},
@@ -98,7 +99,7 @@ class UninstallTest : public ::testing::Test {
   std::wstring Install(const std::wstring& arguments = L"") {
     RunResult run = RunTestInstaller(kInstaller, arguments);
     ExpectEndedWithZero(run);
-    EXPECT_TRUE(run.boxes.empty());
+    for (const SeenBox& box : run.boxes) ADD_FAILURE() << "box " << Utf8(box.caption) << ": " << Utf8(box.text);
     const std::wstring folder = RegText(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallLocation");
     EXPECT_FALSE(folder.empty());
     return folder;
@@ -177,8 +178,7 @@ TEST_F(UninstallTest, ClosesTheRunningBrowser) {
   std::wstring commandLine = L"\"" + folder + L"\\Corvo.exe\" --stay";
   ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
                              &startup, &browser));
-  for (int i = 0; i < 100 && !FindWindowW(L"Corvo", nullptr); ++i) Sleep(100);
-  ASSERT_TRUE(FindWindowW(L"Corvo", nullptr));
+  ASSERT_TRUE(WaitUntil([] { return FindWindowW(L"Corvo", nullptr) != nullptr; }, 10000));
 
   UninstallSilently(folder);
   EXPECT_EQ(WaitForSingleObject(browser.hProcess, 5000), WAIT_OBJECT_0);
@@ -208,6 +208,23 @@ TEST_F(UninstallTest, FileInUseGoesAtTheRestartWithItsFolders) {
   for (const std::wstring& path : expected) EXPECT_LT(at(path), static_cast<long>(pending.size())) << Utf8(path);
   EXPECT_LT(at(expected[0]), at(expected[1])) << "a file goes before its folder";
   EXPECT_LT(at(expected[1]), at(expected[2]));
+  // The running uninstaller waits in a folder of its own under the Windows
+  // temp folder (the deletion runs as the system: never in the user's
+  // temp), and goes before that folder.
+  wchar_t windows[MAX_PATH] = L"";
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  const std::wstring asidePrefix = L"\\??\\" + std::wstring(windows) + L"\\Temp\\Cvu";
+  const std::wstring asideName = L".tmp\\Uninstall.exe";
+  auto moved = std::find_if(pending.begin(), pending.end(), [&](const std::wstring& p) {
+    return p.size() > asidePrefix.size() + asideName.size() &&
+           _wcsnicmp(p.c_str(), asidePrefix.c_str(), asidePrefix.size()) == 0 &&
+           _wcsicmp(p.c_str() + p.size() - asideName.size(), asideName.c_str()) == 0;
+  });
+  ASSERT_NE(moved, pending.end());
+  const std::wstring movedFolder = moved->substr(0, moved->size() - wcslen(L"\\Uninstall.exe"));
+  EXPECT_LT(at(movedFolder), static_cast<long>(pending.size())) << Utf8(movedFolder);
+  EXPECT_LT(moved - pending.begin(), at(movedFolder));
+  EXPECT_TRUE(Exists(moved->substr(4)));
 
   CloseHandle(file);
   DeleteFileW(held.c_str());
@@ -238,21 +255,46 @@ TEST_F(UninstallTest, SecondInstallOverTheFirstComesOffInOneGo) {
   ExpectProductGone(second);
 }
 
-// A folder given on the command line may hold the user's own files: only
-// the product's entries go, and the folder stays for what is left.
+// A folder given on the command line may hold the user's own files, also
+// under names the product uses itself: only what the install recorded
+// goes, and the folder stays for what is left.
 TEST_F(UninstallTest, FolderNotNamedAfterTheProductKeepsForeignFiles) {
   const std::wstring folder = L"C:\\Tools";
+  const std::vector<std::wstring> mine = {L"notes.txt", L"log\\today.txt", L"ShellExt\\mine.dll",
+                                          L"custom_uid.dat", L"ZipUpdater\\keep.txt"};
   CreateDirectoryW(folder.c_str(), nullptr);
-  WriteFile(folder + L"\\notes.txt", "mine");
+  for (const std::wstring& name : mine) {
+    const size_t slash = name.find(L'\\');
+    if (slash != std::wstring::npos) CreateDirectoryW((folder + L"\\" + name.substr(0, slash)).c_str(), nullptr);
+    WriteFile(folder + L"\\" + name, "mine");
+  }
   EXPECT_EQ(Install(L"/d=" + folder), folder);
   UninstallSilently(folder);
-  EXPECT_EQ(ReadFile(folder + L"\\notes.txt"), "mine");
+  for (const std::wstring& name : mine) EXPECT_EQ(ReadFile(folder + L"\\" + name), "mine") << Utf8(name);
   EXPECT_FALSE(Exists(folder + L"\\Corvo.exe"));
   EXPECT_FALSE(Exists(folder + L"\\" STANDIN_VERSION));
   EXPECT_FALSE(Exists(folder + L"\\Uninstall.exe"));
+  EXPECT_FALSE(Exists(folder + L"\\ShellExt\\ShellExtCmd.exe"));
   EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
-  DeleteFileW((folder + L"\\notes.txt").c_str());
-  RemoveDirectoryW(folder.c_str());
+  for (const std::wstring& name : mine) DeleteFileW((folder + L"\\" + name).c_str());
+  for (const wchar_t* sub : {L"\\log", L"\\ShellExt", L"\\ZipUpdater", L""}) RemoveDirectoryW((folder + sub).c_str());
+}
+
+// An install folder near the length limit: the uninstall entry's records
+// are whole (a 260-unit buffer once cut the commands short, their closing
+// quote lost), and the quiet uninstall command they hold works. (Paths in
+// the folder pass MAX_PATH: the CAD control's registration through the
+// shell fails, silently in a silent run.)
+TEST_F(UninstallTest, RecordsOfALongInstallFolderAreWholeAndWork) {
+  const std::wstring folder = L"C:\\" + std::wstring(242, L'L');  // 245 characters
+  EXPECT_EQ(Install(L"/d=" + folder), folder);
+  const std::wstring quiet = RegText(HKEY_LOCAL_MACHINE, kUninstallKey, L"QuietUninstallString");
+  EXPECT_EQ(quiet, L"\"" + folder + L"\\Uninstall.exe\" /S");
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, kUninstallKey, L"UninstallString"), L"\"" + folder + L"\\Uninstall.exe\"");
+  EXPECT_EQ(RegText(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayIcon"), folder + L"\\CorvoLauncher.exe");
+  const RunResult run = Run(quiet);
+  EXPECT_TRUE(run.boxes.empty());
+  ExpectProductGone(folder);
 }
 
 // An uninstaller left in an older folder must not take the registry,

@@ -41,12 +41,6 @@ bool ComFixtureRegistered() {
          ERROR_SUCCESS;
 }
 
-std::wstring Env(const wchar_t* name) {
-  wchar_t value[MAX_PATH] = L"";
-  GetEnvironmentVariableW(name, value, MAX_PATH);
-  return value;
-}
-
 // The trace lines of the script's calls: "call <n> <name> <type> -> <results>".
 std::vector<std::wstring> CallLines(const RunResult& run) {
   std::vector<std::wstring> calls;
@@ -167,14 +161,18 @@ TEST(AllFunctionsTest, EachFunctionIsAGlobalInTableOrderAndDoesWhatItSays) {
   EXPECT_EQ(RegText(L"before"), L"(none)");
   EXPECT_EQ(RegText(L"added"), L"by the script");
   // Lua_RegistDll does not wait for regsvr32 to unregister.
-  for (int i = 0; i < 100 && ComFixtureRegistered(); ++i) Sleep(100);
+  WaitUntil([] { return !ComFixtureRegistered(); }, 10000);
   EXPECT_FALSE(ComFixtureRegistered());
   EXPECT_TRUE(task.WaitForExit(5000));
   EXPECT_TRUE(namedChild.WaitForExit(5000));
   EXPECT_TRUE(pathChild.WaitForExit(5000));
-  ASSERT_EQ(run.boxes.size(), 1u);
-  EXPECT_EQ(run.boxes[0].text, L"all functions");
-  EXPECT_EQ(run.boxes[0].caption, L"e2e");
+  // A silent run shows no box: it answers it as its default button says.
+  EXPECT_TRUE(run.boxes.empty());
+  const std::vector<AnsweredBox> answered = AnsweredBoxes(run);
+  ASSERT_EQ(answered.size(), 1u);
+  EXPECT_EQ(answered[0].text, L"all functions");
+  EXPECT_EQ(answered[0].caption, L"e2e");
+  EXPECT_EQ(answered[0].answer, L"OK");
   for (const wchar_t* how : {L"exec", L"explorer", L"shell", L"as-user"}) {
     EXPECT_TRUE(WaitForLine(recorderLog, L"cmd=\"" + recorder + L"\" " + how)) << how;
   }

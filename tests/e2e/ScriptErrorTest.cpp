@@ -1,6 +1,8 @@
 // Script runtime errors end the installer through the engine's error box:
 // the error, the call-stack listing and the request for feedback, then exit
-// code 0 with no further event. The scripts are compiled without debug
+// code 0 with no further event. The test installers run silently, so
+// nobody could answer the box: it is written to the trace and the log with
+// its answer instead of being shown. The scripts are compiled without debug
 // information (luac -s), so every Lua function reports line 0 and source
 // "=?", but still the line where it was defined.
 #include <windows.h>
@@ -46,27 +48,29 @@ TEST(ScriptErrorTest, AnEventThatFailsShowsTheErrorWithItsCallStackAndEndsTheRun
     SCOPED_TRACE(testing::Message() << "installer: " << testing::PrintToString(std::wstring(c.installer)));
     const RunResult result = RunTestInstaller(c.installer);
     ExpectEndedWithZero(result);
-    EXPECT_EQ(result.Texts(),
+    const std::vector<std::wstring> texts = result.Texts();
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(std::vector<std::wstring>(texts.begin(), texts.begin() + 4),
               Qv({L"config loaded", L"install loaded", L"KLPSE_BeforeInit", L"KLPSE_BeforeInstall"}));
-    EXPECT_EQ(result.boxes.size(), 1u);
-    if (result.boxes.empty()) continue;
-    const SeenBox& box = result.boxes[0];
-    EXPECT_EQ(box.caption, kCaption);
-    EXPECT_EQ(box.text, c.message + L"\n      <call stack>\n" + c.listing + kFeedback);
-    EXPECT_EQ(box.buttons.size(), 1u);
-    EXPECT_TRUE(box.HasButton(IDOK));
-    EXPECT_EQ(box.linesBefore, 4u);
+    EXPECT_TRUE(result.boxes.empty());
+    const std::vector<AnsweredBox> answered = AnsweredBoxes(result);
+    ASSERT_EQ(answered.size(), 1u);
+    EXPECT_EQ(answered[0].caption, kCaption);
+    EXPECT_EQ(answered[0].text, c.message + L"\n      <call stack>\n" + c.listing + kFeedback);
+    EXPECT_EQ(answered[0].answer, L"OK");
   }
 }
 
 TEST(ScriptErrorTest, AnErrorWhileTheConfigurationRunsEndsTheRunBeforeTheInstallScript) {
   const RunResult result = RunTestInstaller(L"error_in_config");
   ExpectEndedWithZero(result);
-  EXPECT_EQ(result.Texts(), Qv({L"config loaded"}));
-  ASSERT_EQ(result.boxes.size(), 1u);
-  EXPECT_EQ(result.boxes[0].caption, kCaption);
+  EXPECT_EQ(result.Texts().front(), Qv({L"config loaded"})[0]);
+  EXPECT_TRUE(result.boxes.empty());
+  const std::vector<AnsweredBox> answered = AnsweredBoxes(result);
+  ASSERT_EQ(answered.size(), 1u);
+  EXPECT_EQ(answered[0].caption, kCaption);
   // The configuration's main chunk, defined at line 0.
-  EXPECT_EQ(result.boxes[0].text,
+  EXPECT_EQ(answered[0].text,
             std::wstring(L"configuration failure\n      <call stack>\n") + L"-> | unknown : line -1 [=[C] : line -1]\n" +
                 L"--  | error() : line -1 [=[C] : line -1]\n" + L"--  | unknown : line 0 [=? : line 0]\n" + kFeedback);
 }

@@ -2,6 +2,7 @@
 // the loading of both scripts, the install events of a silent and a windowed
 // run, and the single-instance lock.
 #include <windows.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
@@ -111,14 +112,25 @@ bool MutexExists(const std::wstring& name) {
 }
 
 bool WaitForMutex(const std::wstring& name, DWORD timeoutMs) {
-  for (const ULONGLONG end = GetTickCount64() + timeoutMs; GetTickCount64() < end; Sleep(50)) {
+  for (const ULONGLONG end = GetTickCount64() + ScaledWait(timeoutMs); GetTickCount64() < end; Sleep(50)) {
     if (MutexExists(name)) return true;
   }
   return false;
 }
 
 // The test installers lock_96 and lock_0 wait inside KLPSE_BeforeInit until
-// the file "gate" appears in their working directory.
+// the file "gate" appears in the folder KLP_TEST_GATE_DIR names.
+class Gate {
+ public:
+  ~Gate() { Open(); }
+  void Open() { WriteFile(folder_ / L"gate", ""); }
+  const std::wstring& folder() const { return folder_.path(); }
+
+ private:
+  TempDir folder_;
+  ScopedEnv env_{L"KLP_TEST_GATE_DIR", folder_.path().c_str()};
+};
+
 TEST(StartUpTest, TheRunningInstallerHoldsItsLockAndASecondOneEndsAfterLoadingItsScripts) {
   const std::wstring kDefault = L"Global\\{A043B702-166A-4FB8-9733-E2BC4713F36F}";
   const struct {
@@ -131,12 +143,12 @@ TEST(StartUpTest, TheRunningInstallerHoldsItsLockAndASecondOneEndsAfterLoadingIt
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "installer: " << testing::PrintToString(std::wstring(c.installer)));
-    TempDir folder;
-    auto first = std::async(std::launch::async, [&] { return RunTestInstaller(c.installer, L"", folder.path()); });
+    Gate gate;
+    auto first = std::async(std::launch::async, [&] { return RunTestInstaller(c.installer, L"", gate.folder()); });
     const bool held = WaitForMutex(c.lock, 20000);
     const bool otherHeld = MutexExists(c.notTheLock);
-    const RunResult second = held ? RunTestInstaller(c.installer, L"", folder.path()) : RunResult{};
-    WriteFile(folder / L"gate", "");
+    const RunResult second = held ? RunTestInstaller(c.installer, L"", gate.folder()) : RunResult{};
+    gate.Open();
     const RunResult firstResult = first.get();
 
     EXPECT_TRUE(held);
@@ -150,6 +162,59 @@ TEST(StartUpTest, TheRunningInstallerHoldsItsLockAndASecondOneEndsAfterLoadingIt
     EXPECT_TRUE(second.boxes.empty());
     EXPECT_FALSE(MutexExists(c.lock)) << "the lock outlived its installer";
   }
+}
+
+// While it runs, the installer's own file can be neither rewritten nor
+// renamed: the payload it reads from the file later is what it started with.
+TEST(StartUpTest, TheRunningInstallersFileCannotBeRewrittenOrRenamed) {
+  Gate gate;
+  const std::wstring copy = gate.folder() + L"\\CorvoSetup.exe";
+  ASSERT_TRUE(CopyFileW((BuildDir() + L"\\test-installers\\lock_96.exe").c_str(), copy.c_str(), FALSE));
+  const std::wstring renamed = gate.folder() + L"\\Renamed.exe";
+  auto run = std::async(std::launch::async, [&] {
+    RunOptions options;
+    options.answer = Always(IDOK);
+    return RunProgram(L"\"" + copy + L"\"", options);
+  });
+  ASSERT_TRUE(WaitForMutex(L"Global\\{A043B702-166A-4FB8-9733-E2BC4713F36F}96", 20000));
+  HANDLE writer = CreateFileW(copy.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  const DWORD writeError = GetLastError();
+  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+  const BOOL moved = MoveFileW(copy.c_str(), renamed.c_str());
+  const DWORD moveError = GetLastError();
+  gate.Open();
+  ExpectEndedWithZero(run.get());
+
+  EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(writeError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_FALSE(moved);
+  EXPECT_EQ(moveError, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_TRUE(MoveFileW(copy.c_str(), renamed.c_str())) << "free again once the installer ended";
+}
+
+// Another account cannot keep installers from running by taking their lock
+// first: a lock that neither Administrators nor SYSTEM own is passed over.
+TEST(StartUpTest, ALockTakenFirstByAnotherAccountDoesNotStopTheInstaller) {
+  const std::wstring lock = L"Global\\{A043B702-166A-4FB8-9733-E2BC4713F36F}96";
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  // Owned by an ordinary user's account; everyone may use it.
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+      L"O:S-1-5-21-1004336348-1177238915-682003330-1001D:(A;;GA;;;WD)", SDDL_REVISION_1, &descriptor, nullptr));
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+  HANDLE squatter = CreateMutexW(&attributes, FALSE, lock.c_str());
+  LocalFree(descriptor);
+  ASSERT_NE(squatter, nullptr);
+  Gate gate;
+  gate.Open();
+  const RunResult result = RunTestInstaller(L"lock_96", L"", gate.folder());
+  CloseHandle(squatter);
+  ExpectEndedWithZero(result);
+  EXPECT_EQ(result.Texts(),
+            Qv({L"config loaded", L"install loaded",
+                L"The lock " + lock + L" belongs to another account; running without it\r\n", L"KLPSE_BeforeInit",
+                L"gate opened", L"KLPSE_BeforeInstall", L"KLPSE_OnInstall", L"KLPSE_BeforeComplete",
+                L"KLPSE_AfterComplete"}));
 }
 
 }  // namespace

@@ -58,6 +58,23 @@ void ExpectEndedWithZero(const RunResult& result) {
   EXPECT_EQ(result.exitCode, 0u);
 }
 
+std::vector<AnsweredBox> AnsweredBoxes(const RunResult& result) {
+  // "qv Unattended run: the box "<caption>" was not shown: <text> -> <answer>"
+  const std::wstring start = L"qv Unattended run: the box \"";
+  const std::wstring middle = L"\" was not shown: ";
+  std::vector<AnsweredBox> boxes;
+  for (const std::wstring& line : result.Texts()) {
+    if (line.rfind(start, 0) != 0) continue;
+    const size_t captionEnd = line.find(middle, start.size());
+    const size_t arrow = line.rfind(L" -> ");
+    if (captionEnd == std::wstring::npos || arrow == std::wstring::npos || arrow < captionEnd) continue;
+    boxes.push_back({line.substr(start.size(), captionEnd - start.size()),
+                     line.substr(captionEnd + middle.size(), arrow - captionEnd - middle.size()),
+                     line.substr(arrow + 4)});
+  }
+  return boxes;
+}
+
 RunResult RunExpectingZero(const std::wstring& commandLine, MessageBoxAnswer answer, DWORD timeoutMs) {
   RunOptions options;
   options.answer = std::move(answer);

@@ -30,6 +30,15 @@ int SourceLineOf(const std::wstring& path, const std::string& text);
 // only exit code.
 void ExpectEndedWithZero(const RunResult& result);
 
+// A box that a silent (unattended) run did not show but answered itself,
+// read from its trace line.
+struct AnsweredBox {
+  std::wstring caption;
+  std::wstring text;
+  std::wstring answer;  // "OK", "Yes", "No", "Ignore", ...
+};
+std::vector<AnsweredBox> AnsweredBoxes(const RunResult& result);
+
 // Runs `commandLine` answering boxes with `answer`, waiting up to
 // `timeoutMs`, and expects it to end with exit code 0.
 RunResult RunExpectingZero(const std::wstring& commandLine, MessageBoxAnswer answer, DWORD timeoutMs);

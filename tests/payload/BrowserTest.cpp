@@ -36,16 +36,19 @@ TEST(BrowserTest, VersionResourceAndVersionFolderCarryThePayloadVersion) {
 
 // The visible window of `windowClass` that `processId` shows.
 HWND WaitForWindow(const wchar_t* windowClass, DWORD processId) {
-  for (int i = 0; i < 200; ++i) {
-    for (HWND window = FindWindowW(windowClass, nullptr); window;
-         window = FindWindowExW(nullptr, window, windowClass, nullptr)) {
-      DWORD owner = 0;
-      GetWindowThreadProcessId(window, &owner);
-      if (owner == processId && IsWindowVisible(window)) return window;
-    }
-    Sleep(100);
-  }
-  return nullptr;
+  HWND shown = nullptr;
+  WaitUntil(
+      [&] {
+        for (HWND window = FindWindowW(windowClass, nullptr); window;
+             window = FindWindowExW(nullptr, window, windowClass, nullptr)) {
+          DWORD owner = 0;
+          GetWindowThreadProcessId(window, &owner);
+          if (owner == processId && IsWindowVisible(window)) return (shown = window) != nullptr;
+        }
+        return false;
+      },
+      20000);
+  return shown;
 }
 
 TEST(BrowserTest, AskedToStayItKeepsAWindowOfTheBrowserClassUntilClosed) {

@@ -63,7 +63,7 @@ struct Service {
     SERVICE_STATUS status{};
     ControlService(handle, SERVICE_CONTROL_STOP, &status);
     DWORD state = 0;
-    for (int i = 0; i < 100 && (state = State()) != SERVICE_STOPPED; ++i) Sleep(100);
+    WaitUntil([&] { return (state = State()) == SERVICE_STOPPED; }, 10000);
     return state;
   }
 };

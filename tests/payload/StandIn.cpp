@@ -8,16 +8,6 @@ std::wstring PayloadDir() { return BuildDir() + L"\\payload"; }
 std::wstring OlderPayloadDir() { return BuildDir() + L"\\payload-" STANDIN_OLDER_VERSION; }
 std::wstring DefaultLogPath() { return L"C:\\ProgramData\\CorvoStandIn\\calls.log"; }
 
-ScopedEnv::ScopedEnv(const wchar_t* name, const wchar_t* value) : name_(name) {
-  wchar_t buffer[4096];
-  DWORD length = GetEnvironmentVariableW(name, buffer, 4096);
-  hadPrevious_ = length > 0 && length < 4096;
-  if (hadPrevious_) previous_ = buffer;
-  SetEnvironmentVariableW(name, value);
-}
-
-ScopedEnv::~ScopedEnv() { SetEnvironmentVariableW(name_.c_str(), hadPrevious_ ? previous_.c_str() : nullptr); }
-
 StandInLog::StandInLog() : path_(dir_ / L"calls.log"), env_(L"CORVO_STANDIN_LOG", path_.c_str()) {}
 
 std::vector<std::string> StandInLog::Lines() const { return ReadLines(path_); }

@@ -18,21 +18,6 @@ std::wstring OlderPayloadDir();
 // Where the payload records when CORVO_STANDIN_LOG is not set (services).
 std::wstring DefaultLogPath();
 
-// Sets (or, with nullptr, removes) an environment variable of this process
-// while it lives; programs started meanwhile inherit it.
-class ScopedEnv {
- public:
-  ScopedEnv(const wchar_t* name, const wchar_t* value);
-  ~ScopedEnv();
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  std::wstring name_;
-  std::wstring previous_;
-  bool hadPrevious_;
-};
-
 // A fresh log of one test: CORVO_STANDIN_LOG names it while it lives.
 class StandInLog {
  public:

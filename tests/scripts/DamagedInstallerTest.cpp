@@ -50,8 +50,10 @@ TEST(DamagedInstallerTest, DamagedPayloadEndsWithTheExtractionMessageAndRecordsN
     const RunResult result = RunProgram(L"\"" + setup + L"\"", options);
     if (c.starts) {
       ExpectEndedWithZero(result);
-      ASSERT_EQ(result.boxes.size(), 1u);
-      EXPECT_EQ(result.boxes[0].text, kExtractionFailed);
+      EXPECT_TRUE(result.boxes.empty()) << "a silent run shows no box";
+      const std::vector<AnsweredBox> answered = AnsweredBoxes(result);
+      ASSERT_EQ(answered.size(), 1u);
+      EXPECT_EQ(answered[0].text, kExtractionFailed);
     } else {
       EXPECT_FALSE(result.started);
       EXPECT_EQ(result.startError, static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));

@@ -22,8 +22,10 @@ TEST(FullDriveTest, InstallOntoAFullDriveEndsWithTheExtractionMessageAndRecordsN
   StandInLog log;
   TempDir downloads;
   const RunResult result = RunInstallerCopy(L"install_silent", downloads / L"CorvoSetup.exe", L"/dir=S:\\Corvo");
-  ASSERT_EQ(result.boxes.size(), 1u);
-  EXPECT_EQ(result.boxes[0].text, kExtractionFailed);
+  EXPECT_TRUE(result.boxes.empty()) << "a silent run shows no box";
+  const std::vector<AnsweredBox> answered = AnsweredBoxes(result);
+  ASSERT_EQ(answered.size(), 1u);
+  EXPECT_EQ(answered[0].text, kExtractionFailed);
   ExpectNoProductRecords();
 }
 

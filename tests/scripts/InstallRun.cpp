@@ -85,7 +85,12 @@ bool HasLine(const std::vector<std::wstring>& lines, const std::wstring& text) {
 
 RunResult RunInstallerCopy(const wchar_t* name, const std::wstring& copy, const std::wstring& arguments,
                            MessageBoxAnswer answer) {
-  CopyFileW(Installer(name).c_str(), copy.c_str(), FALSE);
+  return RunInstallerFile(Installer(name), copy, arguments, std::move(answer));
+}
+
+RunResult RunInstallerFile(const std::wstring& installer, const std::wstring& copy, const std::wstring& arguments,
+                           MessageBoxAnswer answer) {
+  CopyFileW(installer.c_str(), copy.c_str(), FALSE);
   std::wstring commandLine = L"\"" + copy + L"\"";
   if (!arguments.empty()) commandLine += L" " + arguments;
   return RunExpectingZero(commandLine, std::move(answer), 120000);

@@ -10,6 +10,7 @@
 
 #include "ProcessRun.h"
 #include "StandIn.h"
+#include "TestInstallers.h"
 
 namespace klp::test {
 
@@ -29,6 +30,9 @@ inline constexpr wchar_t kExplorerLog[] = L"C:\\klp-explorer.log";
 // steers the install) and runs it with `arguments`, answering boxes with
 // `answer`; expects it to end by itself with code 0.
 RunResult RunInstallerCopy(const wchar_t* name, const std::wstring& copy, const std::wstring& arguments = L"",
+                           MessageBoxAnswer answer = Always(IDOK));
+// The same for any installer file.
+RunResult RunInstallerFile(const std::wstring& installer, const std::wstring& copy, const std::wstring& arguments = L"",
                            MessageBoxAnswer answer = Always(IDOK));
 
 // Neither the product key (machine or user) nor the uninstall entry exists.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "InstallRun.h"
 #include "StandIn.h"
@@ -19,6 +20,14 @@ namespace klp::test {
 namespace {
 
 const std::wstring kLink = kProduct + L".lnk";
+// A folder of the user's that a link named like the old move-aside folder
+// points at.
+const std::wstring kVictim = L"C:\\Users Own Folder";
+
+bool IsLink(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
 
 std::wstring DesktopLink() { return ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + kLink; }
 std::wstring MenuFolder() { return ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\" + kProduct; }
@@ -49,9 +58,12 @@ class InstallVariantsTest : public testing::Test {
 TEST_F(InstallVariantsTest, FullPackageInstallsTheBuildForThisSystem) {
   const std::wstring folder = L"C:\\Corvo Full";
   Install(L"install_full_package", L"CorvoSetup.exe", folder);
-  // A 64-bit process is no WOW64 process, so the x86 build is chosen: the
-  // package's rule is written for its 32-bit installer.
-  EXPECT_EQ(ReadFile(folder + L"\\build.txt"), "setup_x86");
+  // The package's rule is written for its 32-bit installer: the x64 build
+  // on 64-bit Windows (a WOW64 process), the x86 build on 32-bit Windows
+  // and for a 64-bit installer, which is no WOW64 process.
+  BOOL wow64 = FALSE;
+  IsWow64Process(GetCurrentProcess(), &wow64);
+  EXPECT_EQ(ReadFile(folder + L"\\build.txt"), wow64 ? "setup_x64" : "setup_x86");
   EXPECT_EQ(ReadFile(folder + L"\\Corvo.exe"), ReadFile(PayloadDir() + L"\\Corvo.exe"));
   EXPECT_EQ(ReadFile(folder + L"\\Uninstall.exe"), ReadFile(PayloadDir() + L"\\Uninstall.exe"));
   EXPECT_FALSE(Exists(folder + L"\\setup_x86"));
@@ -100,6 +112,10 @@ TEST_F(InstallVariantsTest, CoveringInstallOverwritesTheChannels) {
 
 TEST_F(InstallVariantsTest, FileInUseOnAnotherDriveThanTempIsMovedBesideTheInstallFolder) {
   const std::wstring folder = L"C:\\Corvo Drive";
+  // The test bed made C:\\del_reboot a link to kVictim (KLP_PREFIX_LINKS).
+  CreateDirectoryW(kVictim.c_str(), nullptr);
+  WriteFile(kVictim + L"\\keep.txt", "the user's");
+  ASSERT_TRUE(IsLink(L"C:\\del_reboot"));
   Install(L"install_without_helper", L"CorvoSetup.exe", folder);
   // The temp folder on Z:, the install on C:: a file moved aside must stay
   // on C:, so it goes to a folder beside the install folder.
@@ -115,13 +131,129 @@ TEST_F(InstallVariantsTest, FileInUseOnAnotherDriveThanTempIsMovedBesideTheInsta
   EXPECT_TRUE(HasLine(result.Texts(), L"Lua_UnCompress7z failed " + held));
   EXPECT_EQ(ReadFile(held), ReadFile(PayloadDir() + L"\\corvo_proxy.exe"));
   // The moved file is still held here, so the folder outlives the install
-  // and is marked for removal at the next restart.
+  // and is marked for removal at the next restart: a new folder of the
+  // installer's own, never the folder "del_reboot" that a user made a link
+  // to another folder beforehand (whose files stay).
   const std::wstring pending =
       Value(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", L"PendingFileRenameOperations");
-  EXPECT_NE(pending.find(L"\\??\\C:\\del_reboot|"), std::wstring::npos) << WideToUtf8(pending);
+  const size_t at = pending.find(L"\\??\\C:\\del");
+  ASSERT_NE(at, std::wstring::npos) << WideToUtf8(pending);
+  const std::wstring aside = L"C:" + pending.substr(at + 6, pending.find(L'|', at) - at - 6);
+  EXPECT_NE(aside, L"C:\\del_reboot");
+  EXPECT_EQ(aside.substr(aside.size() - 4), L".tmp") << WideToUtf8(aside);
+  EXPECT_EQ(ReadFile(kVictim + L"\\keep.txt"), "the user's");
   WIN32_FIND_DATAW found;
   UniqueFindHandle find(FindFirstFileW((temp + L"\\JsZ*").c_str(), &found));
   EXPECT_FALSE(find) << "nothing moved to the temp folder";
+}
+
+// A file held without any sharing (a virus scanner, an indexer) cannot even
+// be moved aside: the install tries it again with pauses, so a hold of a
+// moment ends in a complete install, and a hold that does not end in the
+// extraction message.
+TEST_F(InstallVariantsTest, AFileHeldForAMomentIsWrittenOnceItIsFree) {
+  const std::wstring folder = L"C:\\Corvo Held";
+  Install(L"install_without_helper", L"CorvoSetup.exe", folder);
+  const std::wstring held = folder + L"\\corvo_proxy.exe";
+  struct Case {
+    const char* name;
+    DWORD holdMs;  // INFINITE: for the whole install
+    bool installed;
+  } cases[] = {{"held for a moment", 1500, true}, {"held for ever", INFINITE, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(held, "an older build");
+    UniqueFileHandle handle(CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(handle);
+    std::thread release;
+    if (c.holdMs != INFINITE) release = std::thread([&] { Sleep(c.holdMs); handle.reset(); });
+    const RunResult result = RunInstallerCopy(L"install_without_helper", downloads_ / L"CorvoSetup.exe",
+                                              L"\"/d=" + folder + L"\"");
+    if (release.joinable()) release.join();
+    handle.reset();
+    const std::vector<AnsweredBox> answered = AnsweredBoxes(result);
+    if (c.installed) {
+      EXPECT_TRUE(answered.empty());
+      EXPECT_EQ(ReadFile(held), ReadFile(PayloadDir() + L"\\corvo_proxy.exe"));
+      EXPECT_TRUE(HasLine(result.Texts(), L"KLPSE_BeforeComplete"));
+    } else {
+      ASSERT_EQ(answered.size(), 1u);
+      EXPECT_EQ(answered[0].text, kExtractionFailed);
+      EXPECT_EQ(ReadFile(held), "an older build");
+      EXPECT_FALSE(HasLine(result.Texts(), L"KLPSE_BeforeComplete"));
+    }
+  }
+}
+
+// A link given as the install folder is refused: whoever made it chose
+// where the product and its service would land.
+TEST_F(InstallVariantsTest, LinkGivenAsTheInstallFolderIsRefused) {
+  // The test bed made the link (KLP_PREFIX_LINKS).
+  const std::wstring target = L"C:\\Corvo Link Target";
+  const std::wstring link = L"C:\\Corvo Link";
+  CreateDirectoryW(target.c_str(), nullptr);
+  ASSERT_TRUE(IsLink(link));
+  const RunResult result = RunInstallerCopy(L"install_without_helper", downloads_ / L"CorvoSetup.exe",
+                                            L"\"/d=" + link + L"\"");
+  EXPECT_TRUE(result.boxes.empty()) << "a silent run shows no box";
+  const std::vector<AnsweredBox> answered = AnsweredBoxes(result);
+  ASSERT_EQ(answered.size(), 1u);
+  EXPECT_EQ(answered[0].text, L"\u5b89\u88c5\u8def\u5f84\u975e\u6cd5\uff0c\u8bf7\u91cd\u65b0\u4fee\u6539\uff01");
+  EXPECT_FALSE(HasLine(result.Texts(), L"KLPSE_OnInstall"));
+  EXPECT_FALSE(Exists(target + L"\\Corvo.exe"));
+}
+
+// The old layout's names (chrome.dll, locales, theme, ...) are removed only
+// from a folder that held the product before: in any other folder they are
+// somebody else's.
+TEST_F(InstallVariantsTest, OldLayoutNamesStayInAFolderThatDidNotHoldTheProduct) {
+  const std::wstring folder = L"C:\\Someone Elses Tools";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  CreateDirectoryW((folder + L"\\theme").c_str(), nullptr);
+  WriteFile(folder + L"\\theme\\dark.css", "theirs");
+  WriteFile(folder + L"\\chrome.dll", "theirs");
+  Install(L"install_without_helper", L"CorvoSetup.exe", folder);
+  EXPECT_EQ(ReadFile(folder + L"\\theme\\dark.css"), "theirs");
+  EXPECT_EQ(ReadFile(folder + L"\\chrome.dll"), "theirs");
+  // Installed once more, the folder holds the product: now they go, a file
+  // held open at the next restart. Silent, nobody is asked about it: the
+  // Abort/Retry/Ignore question is answered with Ignore.
+  WriteFile(folder + L"\\chrome_elf.dll", "held");
+  UniqueFileHandle held(CreateFileW((folder + L"\\chrome_elf.dll").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held);
+  const RunResult result = Install(L"install_without_helper", L"CorvoSetup.exe", folder);
+  EXPECT_FALSE(Exists(folder + L"\\theme"));
+  EXPECT_FALSE(Exists(folder + L"\\chrome.dll"));
+  const std::vector<AnsweredBox> answered = AnsweredBoxes(result);
+  ASSERT_EQ(answered.size(), 1u);
+  EXPECT_NE(answered[0].text.find(folder + L"\\chrome_elf.dll"), std::wstring::npos) << WideToUtf8(answered[0].text);
+  EXPECT_EQ(answered[0].answer, L"Ignore");
+  const std::wstring pending =
+      Value(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", L"PendingFileRenameOperations");
+  EXPECT_NE(pending.find(L"\\??\\" + folder + L"\\chrome_elf.dll|"), std::wstring::npos) << WideToUtf8(pending);
+}
+
+// Programs are ended only when they run from the install folder: another
+// vendor's program that shares a name with one of the browser's keeps going.
+TEST_F(InstallVariantsTest, ForeignProgramOfTheSameNameKeepsRunning) {
+  const std::wstring other = L"C:\\Other Vendor";
+  CreateDirectoryW(other.c_str(), nullptr);
+  const std::wstring program = other + L"\\Recorder.exe";
+  ASSERT_TRUE(CopyFileW((BuildDir() + L"\\tests\\fixtures\\recorder.exe").c_str(), program.c_str(), FALSE));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::wstring command = L"\"" + program + L"\" --window=KlpOtherVendor";
+  ASSERT_TRUE(CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                             &process));
+  UniqueHandle running(process.hProcess);
+  CloseHandle(process.hThread);
+  ASSERT_TRUE(WaitUntil([] { return FindWindowW(L"KlpOtherVendor", nullptr) != nullptr; }, 10000));
+
+  Install(L"install_without_helper", L"CorvoSetup.exe", L"C:\\Corvo Names");
+  EXPECT_EQ(WaitForSingleObject(running.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the other program was ended";
+  TerminateProcess(running.get(), 0);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 namespace klp::test {
 namespace {
 
-const std::wstring kInstallDir = L"C:\\Program Files\\Corvo";
+const std::wstring kInstallDir = ProgramFilesDir() + L"\\Corvo";
 
 TEST(InterruptedInstallTest, KilledMidExtractionThenRunAgainLeavesACleanInstall) {
   StandInLog log;
@@ -41,7 +41,7 @@ TEST(InterruptedInstallTest, KilledMidExtractionThenRunAgainLeavesACleanInstall)
     ASSERT_TRUE(CreateProcessW(setup.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
     UniqueHandle process(pi.hProcess), thread(pi.hThread);
     // Other payload files arrive while the held one is retried.
-    for (int i = 0; i < 400 && ReadTree(kInstallDir).size() < 3; ++i) Sleep(50);
+    WaitUntil([] { return ReadTree(kInstallDir).size() >= 3; }, 20000);
     Sleep(500);
     EXPECT_EQ(WaitForSingleObject(process.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "still extracting";
     TerminateProcess(process.get(), 1);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@
 namespace klp::test {
 namespace {
 
-const std::wstring kInstallDir = L"C:\\Program Files\\Corvo";
+const std::wstring kInstallDir = ProgramFilesDir() + L"\\Corvo";
 
 // The installs share the machine; each test starts from what the earlier
 // ones left, in the order written here.
@@ -44,11 +45,16 @@ class SilentInstallTest : public testing::Test {
 };
 
 TEST_F(SilentInstallTest, PackagesForAnotherSystemExplainAndEnd) {
-  // The test bed is a 64-bit process on 64-bit Windows 7: no WOW64, no ARM64.
+  // No ARM64 here. The x64 package is for another system where the
+  // installer is no WOW64 process: 32-bit Windows, and the 64-bit build
+  // (the package's rule is written for its 32-bit installer); through WOW64
+  // it is this system's package.
+  BOOL wow64 = FALSE;
+  IsWow64Process(GetCurrentProcess(), &wow64);
   const struct {
     const wchar_t* installer;
     std::wstring text;
-  } cases[] = {
+  } all[] = {
       {L"install_x64_package",
        L"\u5f53\u524d\u5b89\u88c5\u5305\u4e0d\u652f\u630132\u4f4d\u64cd\u4f5c\u7cfb\u7edf\uff0c"
        L"\u8bf7\u524d\u5f80\u5b98\u7f51\u4e0b\u8f7d32\u4f4d\u5b89\u88c5\u5305\u3002"},
@@ -56,13 +62,18 @@ TEST_F(SilentInstallTest, PackagesForAnotherSystemExplainAndEnd) {
        L"\u5b89\u88c5\u5305\u4e0d\u652f\u6301\u5f53\u524d\u64cd\u4f5c\u7cfb\u7edf\uff0c"
        L"\u8bf7\u524d\u5f80\u5b98\u7f51\u4e0b\u8f7d\u5b89\u88c5\u5305\u3002"},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : all) {
+    if (wow64 && c.installer == std::wstring(L"install_x64_package")) continue;
     SCOPED_TRACE(WideToUtf8(c.installer));
-    const RunResult result = Install(c.installer, L"CorvoSetup.exe", L"", Always(IDNO));
-    ASSERT_EQ(result.boxes.size(), 1u);
-    EXPECT_EQ(result.boxes[0].text, c.text);
-    EXPECT_EQ(result.boxes[0].caption, kProduct);
-    EXPECT_TRUE(result.boxes[0].HasButton(IDYES) && result.boxes[0].HasButton(IDNO));
+    // Silent: nobody is asked whether to open the download page; the
+    // question's default, No, is the answer.
+    const RunResult result = Install(c.installer);
+    EXPECT_TRUE(result.boxes.empty());
+    const std::vector<AnsweredBox> answered = AnsweredBoxes(result);
+    ASSERT_EQ(answered.size(), 1u);
+    EXPECT_EQ(answered[0].text, c.text);
+    EXPECT_EQ(answered[0].caption, kProduct);
+    EXPECT_EQ(answered[0].answer, L"No");
     EXPECT_FALSE(HasLine(result.Texts(), L"KLPSE_BeforeInstall"));
   }
   EXPECT_FALSE(Exists(kInstallDir));
@@ -89,9 +100,20 @@ TEST_F(SilentInstallTest, FirstInstallOnACleanMachine) {
   EXPECT_EQ(ReadFile(kInstallDir + L"\\Uninst.dar0"), ProgramResource(installer, L"LUA", L"GLOBAL_VAR.LUAC"));
   EXPECT_EQ(ReadFile(kInstallDir + L"\\Uninst.dar1"), ProgramResource(installer, L"LUA", L"UNINSTSCRIPT.LUAC"));
   installed.erase(std::remove_if(installed.begin(), installed.end(),
-                                 [](const std::wstring& line) { return line.rfind(L"Uninst.dar", 0) == 0; }),
+                                 [](const std::wstring& line) { return line.rfind(L"Uninst.", 0) == 0; }),
                   installed.end());
   EXPECT_EQ(installed, expected);
+  // The install's record for the uninstaller: every file it put there.
+  std::vector<std::string> recorded;
+  std::istringstream record(ReadFile(kInstallDir + L"\\Uninst.lst"));
+  for (std::string line; std::getline(record, line);) recorded.push_back(line.substr(0, line.find('\r')));
+  std::vector<std::string> written = {"Uninst.dar0", "Uninst.dar1", "Uninst.lst"};
+  for (const TreeEntry& entry : ReadTree(PayloadDir())) {
+    if (!entry.folder) written.push_back(WideToUtf8(entry.path));
+  }
+  std::sort(recorded.begin(), recorded.end());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(recorded, written);
 
   // The product's records in their order, then the custom list's two.
   const struct {
@@ -272,7 +294,11 @@ TEST_F(SilentInstallTest, DownloaderFindingTheSameVersionOnlyStartsTheBrowser) {
   const RunResult result = Install(L"install_silent", L"Corvo_12345_duo.exe");
   EXPECT_TRUE(result.boxes.empty());
   EXPECT_FALSE(HasLine(result.Texts(), L"KLPSE_BeforeInstall"));
-  EXPECT_EQ(WaitForLines(log_, "Corvo.exe"), Lines{Program(L"Corvo.exe", L"\"--softid=12345\"")});
+  // At the signed-in user's level, through the shell, like the launcher.
+  EXPECT_EQ(WaitForLines(log_, "Corvo.exe").size(), 1u);
+  EXPECT_EQ(LinesOf(log_.Lines(), "Corvo.exe main(\"--softid=12345\") ").size(), 1u);
+  const std::string shell = ReadFile(kExplorerLog);
+  EXPECT_NE(shell.find(WideToUtf8(kInstallDir + L"\\Corvo.exe\" \"--softid=12345\"")), std::string::npos) << shell;
   EXPECT_EQ(LinesOf(log_.Lines(), "substat.dll"), Lines{});
 }
 
@@ -281,17 +307,23 @@ TEST_F(SilentInstallTest, OlderPackageAsksBeforeItDowngrades) {
       L"\u8bc6\u522b\u5230\u5b89\u88c5\u7248\u672c\u4f4e\u4e8e\u5df2\u5b89\u88c5\u7248\u672c\uff0c"
       L"\u7ee7\u7eed\u5b89\u88c5\u53ef\u80fd\u5bfc\u81f4\u67d0\u4e9b\u529f\u80fd\u65e0\u6cd5\u4f7f\u7528\uff0c"
       L"\u662f\u5426\u653e\u5f03\u5b89\u88c5\uff1f";
-  // Yes gives up: nothing changes.
-  RunResult result = Install(L"install_older_silent", L"CorvoSetup.exe", L"", Always(IDYES));
-  ASSERT_EQ(result.boxes.size(), 1u);
-  EXPECT_EQ(result.boxes[0].text, question);
-  EXPECT_EQ(result.boxes[0].caption, kProduct);
+  // A silent run asks nobody: it takes Yes, giving up, and nothing changes.
+  RunResult result = Install(L"install_older_silent");
+  EXPECT_TRUE(result.boxes.empty());
+  std::vector<AnsweredBox> answered = AnsweredBoxes(result);
+  ASSERT_EQ(answered.size(), 1u);
+  EXPECT_EQ(answered[0].text, question);
+  EXPECT_EQ(answered[0].caption, kProduct);
+  EXPECT_EQ(answered[0].answer, L"Yes");
   EXPECT_FALSE(HasLine(result.Texts(), L"KLPSE_BeforeInstall"));
   EXPECT_EQ(Value(HKEY_CURRENT_USER, kProductKey, L"Version"), L"REG_DWORD:700060018");
 
-  // No goes on and installs the older version over the newer one.
-  result = Install(L"install_older_silent", L"CorvoSetup.exe", L"", Always(IDNO));
+  // A person is asked (here before an upgrade wizard that installs by
+  // itself): No goes on and installs the older version over the newer one.
+  result = Install(L"install_older_upgrade", L"CorvoSetup.exe", L"", Always(IDNO));
   ASSERT_EQ(result.boxes.size(), 1u);
+  EXPECT_EQ(result.boxes[0].text, question);
+  EXPECT_EQ(result.boxes[0].caption, kProduct);
   EXPECT_EQ(Value(HKEY_CURRENT_USER, kProductKey, L"Version"), L"REG_DWORD:700050010");
   EXPECT_TRUE(Exists(kInstallDir + L"\\7.0.5.10\\substat.dll"));
 

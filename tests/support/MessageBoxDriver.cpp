@@ -84,6 +84,8 @@ void MessageBoxDriver::Watch() {
       info.processId = pid;
       info.caption = WindowText(window);
       EnumChildWindows(window, CollectControl, reinterpret_cast<LPARAM>(&info));
+      // Shown before its buttons exist (a slow machine): read it next round.
+      if (info.buttons.empty()) continue;
       const int id = answer_(info);
       {
         std::lock_guard<std::mutex> hold(mutex_);

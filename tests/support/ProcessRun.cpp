@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 
+#include "TestPaths.h"
 #include "WideOutputTrap.h"
 #include "WinHandles.h"
 
@@ -281,7 +282,7 @@ RunResult RunProgram(const std::wstring& commandLine, const RunOptions& options)
   result.started = true;
   result.processId = info.dwProcessId;
 
-  Debugger(info.dwProcessId, recording, result).Run(options.timeoutMs);
+  Debugger(info.dwProcessId, recording, result).Run(ScaledWait(options.timeoutMs));
   driver.reset();
   recording.MoveInto(result);
   return result;

@@ -12,12 +12,6 @@
 namespace klp::test {
 namespace {
 
-std::wstring Env(const wchar_t* name) {
-  wchar_t buffer[1024] = L"";
-  GetEnvironmentVariableW(name, buffer, 1024);
-  return buffer;
-}
-
 void RemoveTree(const std::wstring& path) {
   std::wstring from = path + L'\0';
   SHFILEOPSTRUCTW op{};
@@ -28,6 +22,37 @@ void RemoveTree(const std::wstring& path) {
 }
 
 }  // namespace
+
+std::wstring Env(const wchar_t* name) {
+  const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+  if (size == 0) return L"";
+  std::wstring value(size, L'\0');
+  value.resize(GetEnvironmentVariableW(name, value.data(), size));
+  return value;
+}
+
+ScopedEnv::ScopedEnv(const wchar_t* name, const wchar_t* value) : name_(name) {
+  const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
+  hadPrevious_ = size > 0;
+  if (hadPrevious_) previous_ = Env(name);
+  SetEnvironmentVariableW(name, value);
+}
+
+ScopedEnv::~ScopedEnv() { SetEnvironmentVariableW(name_.c_str(), hadPrevious_ ? previous_.c_str() : nullptr); }
+
+unsigned long ScaledWait(unsigned long ms) {
+  const unsigned long scale = wcstoul(Env(L"KLP_TEST_TIME_SCALE").c_str(), nullptr, 10);
+  return scale > 1 ? ms * scale : ms;
+}
+
+bool WaitUntil(const std::function<bool()>& done, unsigned long ms) {
+  for (const ULONGLONG end = GetTickCount64() + ScaledWait(ms); GetTickCount64() < end; Sleep(50)) {
+    if (done()) return true;
+  }
+  return done();
+}
+
+std::wstring ProgramFilesDir() { return ShellFolder(CSIDL_PROGRAM_FILES); }
 
 std::wstring BuildDir() { return Env(L"KLP_TEST_BUILD"); }
 std::wstring SourceDir() { return Env(L"KLP_TEST_SOURCE"); }

@@ -1,10 +1,36 @@
 // Where the test programs find the build's files under Wine.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace klp::test {
 
+// An environment variable of this process; empty when it is not set.
+std::wstring Env(const wchar_t* name);
+// Sets (or, with nullptr, removes) an environment variable of this process
+// while it lives; programs started meanwhile inherit it.
+class ScopedEnv {
+ public:
+  ScopedEnv(const wchar_t* name, const wchar_t* value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::wstring name_;
+  std::wstring previous_;
+  bool hadPrevious_;
+};
+// A time limit of a test, stretched by KLP_TEST_TIME_SCALE (a whole number;
+// the emulated test machine runs programs several times slower).
+unsigned long ScaledWait(unsigned long ms);
+// Asks `done` every 50 ms until it holds or the (stretched) time is up; the
+// last answer.
+bool WaitUntil(const std::function<bool()>& done, unsigned long ms);
+// The program-files folder of this build's width: an installer of it
+// installs there (on 64-bit Windows the 32-bit build's is the (x86) one).
+std::wstring ProgramFilesDir();
 // The build folder of this architecture (Windows form, Z:\...).
 std::wstring BuildDir();
 // The repository (Windows form).

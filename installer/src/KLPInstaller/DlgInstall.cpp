@@ -1,9 +1,9 @@
 #include "DlgInstall.h"
 
-#include <shellapi.h>
 
 #include <utility>
 
+#include "ExplorerLaunch.h"
 #include "KLPScriptEngine.h"
 #include "KitSession.h"
 #include "SkinResources.h"
@@ -95,11 +95,11 @@ void CDlgInstall::Notify(ui::TNotify& msg) {
     if (sender == L"BtnClose") return OnCloseClick();
     if (sender == L"BtnLicenceLink") return OnLicenceLinkClick();
     if (sender == L"BtnQXDestopLink") {
-      ShellExecuteW(nullptr, nullptr, kDesktopPage, nullptr, nullptr, SW_SHOWNORMAL);
+      OpenThroughExplorer(kDesktopPage);
       return;
     }
     if (sender == L"BtnQXCalendarLink") {
-      ShellExecuteW(nullptr, nullptr, kCalendarPage, nullptr, nullptr, SW_SHOWNORMAL);
+      OpenThroughExplorer(kCalendarPage);
       return;
     }
     if (sender == L"BtnInstall") return OnInstallClick();
@@ -123,7 +123,7 @@ void CDlgInstall::OnCloseClick() {
 
 void CDlgInstall::OnLicenceLinkClick() {
   const std::wstring url = KLPScriptEngine::Instance().GetGlobalString("global_licence_url");
-  ShellExecuteW(nullptr, nullptr, url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  OpenThroughExplorer(url);
 }
 
 void CDlgInstall::OnLicenceSelectChanged() {
@@ -134,8 +134,13 @@ LRESULT CDlgInstall::OnCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, boo
   handled = false;
   if (msg == WM_ENTERSIZEMOVE || msg == WM_EXITSIZEMOVE || msg == WM_WINDOWPOSCHANGING) {
     SizeMoveMessage(msg, lParam);
+  } else if (msg == WM_CLOSE && installing_) {
+    // Alt+F4, the taskbar's "Close window", another program's WM_CLOSE:
+    // closing now would end the process under the running worker.
+    handled = true;
   } else if (msg == WM_INSTALL_DONE) {
     handled = true;
+    installing_ = false;
     StoreProgressPos();  // the events are over: a held value can go in now
     if (m_pProgressCtrl) m_pProgressCtrl->SetValue(m_pProgressCtrl->GetMaxValue());
   }

@@ -29,6 +29,11 @@ class CDlgInstall : public ui::CWindowBase {
   CDlgInstall(bool downloaderMode, std::wstring offeredName, std::wstring offeredLogoFile);
   ~CDlgInstall() override;
 
+  // How the wizard starts its install worker (CreateThread). Tests replace
+  // it to see the wizard when the system refuses a thread.
+  using WorkerStarter = HANDLE (*)(LPTHREAD_START_ROUTINE routine, void* argument);
+  static WorkerStarter startWorker;
+
   void Notify(ui::TNotify& msg) override;
 
  protected:
@@ -74,6 +79,9 @@ class CDlgInstall : public ui::CWindowBase {
   // The progress value waiting to be stored into the script state, which
   // only happens while no install event runs (see StoreProgressPos).
   int pendingProgressPos_ = -1;
+  // The worker is inside the install events: the window must not close
+  // (ending the process under it).
+  bool installing_ = false;
   WizardIcons icons_;
 
   ui::CTabLayout* m_pTabMainCtrl = nullptr;

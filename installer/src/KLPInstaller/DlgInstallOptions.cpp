@@ -8,6 +8,7 @@
 
 #include "DebugOutput.h"
 #include "DlgInstall.h"
+#include "FolderSecurity.h"
 #include "InstallMgr.h"
 #include "KLPScriptEngine.h"
 #include "WizardRules.h"
@@ -95,8 +96,9 @@ void CDlgInstall::OnSelectPathClick() {
 
 void CDlgInstall::OnInstallClick() {
   const std::wstring typed = m_pEditInstallPathCtrl ? m_pEditInstallPathCtrl->GetText() : L"";
-  const int created = PathGetDriveNumberW(typed.c_str()) >= 0 ? SHCreateDirectoryExW(nullptr, typed.c_str(), nullptr) : -1;
-  if (created != ERROR_SUCCESS && created != ERROR_FILE_EXISTS && created != ERROR_ALREADY_EXISTS) {
+  // A folder made here outside the program-files folders gets rights of its
+  // own; an existing link is refused like an unusable path.
+  if (PathGetDriveNumberW(typed.c_str()) < 0 || !PrepareInstallFolder(typed)) {
     MessageBoxW(GetHWND(), L"安装路径非法，请重新修改！", L"错误", MB_OK | MB_ICONWARNING);
     return;
   }

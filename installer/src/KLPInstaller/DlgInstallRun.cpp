@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <mutex>
 
+#include "DebugOutput.h"
 #include "DlgInstall.h"
 #include "InstallMgr.h"
 #include "KLPScriptEngine.h"
+#include "WinHandles.h"
 #include "WizardRules.h"
 
 namespace klp {
@@ -22,16 +24,29 @@ uint64_t PayloadSize() {
 
 }  // namespace
 
+CDlgInstall::WorkerStarter CDlgInstall::startWorker = [](LPTHREAD_START_ROUTINE routine, void* argument) {
+  return CreateThread(nullptr, 0, routine, argument, 0, nullptr);
+};
+
 void CDlgInstall::StartInstall() {
   if (!m_pTabMainCtrl || !m_pVertInstallViewCtrl || !m_pProgressCtrl || !m_pHorizCaptionBtnCtrl) return;
   m_pTabMainCtrl->SelectItem(m_pVertInstallViewCtrl);
   m_pHorizCaptionBtnCtrl->SetVisible(false);
   KLPScriptEngine::Instance().SetGlobalInt("global_install_progress_elapse", ProgressElapse(PayloadSize()));
-  HANDLE worker = CreateThread(nullptr, 0, &CDlgInstall::InstallWorker, GetHWND(), 0, nullptr);
+  const UniqueHandle worker(startWorker(&CDlgInstall::InstallWorker, GetHWND()));
+  if (!worker) {
+    // Without the worker nothing would ever end the run: it fails as the
+    // install step fails, with a message and the end of the installer.
+    KLP_REPORT_FAILURE(L"CreateThread failed!");
+    const std::wstring caption = KLPScriptEngine::Instance().GetGlobalString("global_product_name") + L" - 安装";
+    MessageBoxW(GetHWND(), L"安装程序无法开始安装，将退出！", caption.c_str(), MB_OK | MB_ICONERROR);
+    Close(2);
+    return;
+  }
+  installing_ = true;
   m_pProgressCtrl->SetValue(0);
   m_pProgressCtrl->SetTimer(kProgressTimer, 300);
   if (!downloaderMode_) m_pVertInstallViewCtrl->SetTimer(kBackgroundTimer, 2000);
-  if (worker) CloseHandle(worker);
 }
 
 DWORD WINAPI CDlgInstall::InstallWorker(LPVOID window) {

@@ -17,6 +17,7 @@ OfferInfo FetchOfferInfo(KLPScriptEngine& engine) {
       offer.downloaderMode = true;
       offer.name = info.title();
       offer.logoFile = info.logo_path();
+      offer.logoFolder = info.TakeLogoFolder();
     }
   }
   engine.SetGlobalBool("global_downloader_mode", offer.downloaderMode);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "FolderSecurity.h"
+
 namespace klp {
 
 class KLPScriptEngine;
@@ -11,7 +13,8 @@ class KLPScriptEngine;
 struct OfferInfo {
   bool downloaderMode = false;
   std::wstring name;      // the offered product's title; may be empty in downloader mode
-  std::wstring logoFile;  // the downloaded logo in the temporary folder
+  std::wstring logoFile;  // the downloaded logo, in logoFolder
+  PrivateTempFolder logoFolder;  // removed with the logo when this goes
 };
 
 // When `global_downloader_id` is set, fetches the offer from the service

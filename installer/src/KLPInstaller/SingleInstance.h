@@ -12,8 +12,9 @@ namespace klp {
 std::wstring SingleInstanceMutexName(const std::wstring& configuredName, int appId);
 
 // Creates the named mutex. Returns false when another installer already holds
-// it; `mutex` then stays empty. A mutex that cannot be created at all lets the
-// run go on without protection.
+// it; `mutex` then stays empty. A mutex that cannot be created at all, or
+// that another account (neither Administrators nor SYSTEM) created first to
+// keep installers from running, lets the run go on without protection.
 bool AcquireSingleInstance(const std::wstring& name, UniqueHandle& mutex);
 
 // Brings the running installer's wizard to the front, if it has one.

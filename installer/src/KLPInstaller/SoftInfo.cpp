@@ -75,11 +75,10 @@ bool SoftInfo::DownSoftIco() {
 }
 
 bool SoftInfo::GetTempLogoPath(std::wstring& file) {
-  wchar_t folder[MAX_PATH + 1] = L"";
-  const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
-  if (length == 0 || length > MAX_PATH) return false;
+  if (!logoFolder_) logoFolder_ = PrivateTempFolder::Create(L"LOG");
+  if (!logoFolder_) return false;
   wchar_t name[MAX_PATH] = L"";
-  if (GetTempFileNameW(folder, L"LOGO", 0, name) == 0) return false;
+  if (GetTempFileNameW(logoFolder_.path().c_str(), L"LOGO", 0, name) == 0) return false;
   // Only the name is wanted: the download creates the file again.
   DeleteFileW(name);
   file = name;

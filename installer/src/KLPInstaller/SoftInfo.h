@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "FolderSecurity.h"
+
 namespace klp {
 
 // Where the offer service is: its host (optionally ":port"; the scheme is
@@ -25,8 +27,12 @@ class SoftInfo {
   bool GetSoftInfoByNet();
   // Downloads the logo into a new temporary file; true when it is there.
   bool DownSoftIco();
-  // A new unique name in the temporary folder, made from the prefix "LOGO".
-  static bool GetTempLogoPath(std::wstring& file);
+  // A new unique name, made from the prefix "LOGO", in a folder of this
+  // run's own (FolderSecurity.h): the elevated installer reads the logo
+  // back, so no other account may swap it.
+  bool GetTempLogoPath(std::wstring& file);
+  // The logo's folder, for whoever keeps the logo after this object goes.
+  PrivateTempFolder TakeLogoFolder() { return std::move(logoFolder_); }
 
   const std::wstring& title() const { return title_; }
   const std::string& logo_url() const { return logo_url_; }
@@ -40,6 +46,7 @@ class SoftInfo {
   std::wstring title_;
   std::string logo_url_;
   std::wstring logo_path_;
+  PrivateTempFolder logoFolder_;
   std::string trustedPem_;  // exported once, used by both requests
   bool rootsLoaded_ = false;
 };

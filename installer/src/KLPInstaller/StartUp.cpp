@@ -5,11 +5,14 @@
 #include "CommandLineSwitches.h"
 #include "DlgInstall.h"
 #include "DebugOutput.h"
+#include "ImageFileRange.h"
 #include "InstallMgr.h"
 #include "KLPScriptEngine.h"
 #include "PackageAgeCheck.h"
+#include "QXBaseLog.h"
 #include "RunLog.h"
 #include "SingleInstance.h"
+#include "UnattendedRun.h"
 #include "WindowedRun.h"
 
 namespace klp {
@@ -25,8 +28,14 @@ void RunSilently(CInstallMgr& events) {
 }  // namespace
 
 int RunInstaller(HINSTANCE instance, const wchar_t* /*commandLine*/) {
+  // The installer's own file stays as it started until the process ends:
+  // read-only sharing keeps others from rewriting or renaming it, so the
+  // payload read from it later is the payload that started.
+  static const UniqueFileHandle ownFile(CreateFileW(ModuleFilePath(nullptr).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   const SwitchMap switches = ParseSwitches(GetCommandLineW());
   if (switches.count(L"DebugMode")) MessageBoxW(nullptr, L"调试模式", L"提醒", MB_OK);
+  SetUnattendedRun("global_silent_install", [](const std::wstring& line) { CQXBaseLog::Instance().Write(line); });
 
   KLPScriptEngine& engine = KLPScriptEngine::Instance();
   if (!engine.DoResLua(L"LUA", L"GLOBAL_VAR.LUAC")) {

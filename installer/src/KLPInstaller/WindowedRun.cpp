@@ -4,19 +4,21 @@
 #include "DlgInstall.h"
 #include "KLPScriptEngine.h"
 #include "KitSession.h"
-#include "OfferInfo.h"
+#include "LibrarySearch.h"
+#include "OfferWait.h"
+#include "WinHandles.h"
 
 namespace klp {
 namespace {
 
 void MakeDpiAware() {
-  HMODULE shcore = LoadLibraryW(L"Shcore.dll");
+  UniqueModule shcore(LoadSystemLibrary(L"shcore.dll"));
   if (!shcore) return;
   using SetAwareness = HRESULT(WINAPI*)(int);
-  if (auto set = reinterpret_cast<SetAwareness>(reinterpret_cast<void*>(GetProcAddress(shcore, "SetProcessDpiAwareness")))) {
+  if (auto set = reinterpret_cast<SetAwareness>(
+          reinterpret_cast<void*>(GetProcAddress(shcore.get(), "SetProcessDpiAwareness")))) {
     set(1);  // system DPI aware: the wizard scales itself
   }
-  FreeLibrary(shcore);
 }
 
 bool LoadSkinPackage(HINSTANCE instance) {
@@ -59,7 +61,7 @@ void RunWizard(ui::CWindowBase& wizard) {
 
 bool RunWindowed(HINSTANCE instance, std::unique_ptr<CDlgInstall>& wizard) {
   // Before the window: the wizard's layout depends on the offer.
-  const OfferInfo offer = FetchOfferInfo(KLPScriptEngine::Instance());
+  const OfferInfo offer = FetchOfferShowingAWait(KLPScriptEngine::Instance());
 
   if (!PrepareWizardKit(instance)) return false;
   wizard = std::make_unique<CDlgInstall>(offer.downloaderMode, offer.name, offer.logoFile);

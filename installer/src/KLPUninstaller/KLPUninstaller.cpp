@@ -1,13 +1,18 @@
-// Entry point of the uninstaller. Everything happens in RunUninstaller; the
-// engine and GDI+ exist before this runs (static initialisation), as in the
-// installer.
+// Entry point of the uninstaller. Everything happens in RunUninstaller; as
+// in the installer, the library search is narrowed, the system's folders
+// replace what the user's environment says of them, and the engine and GDI+
+// exist before this runs (static initialisation, in the order written here).
 #include <windows.h>
 
 #include "GdiplusSession.h"
 #include "KLPScriptEngine.h"
+#include "LibrarySearch.h"
+#include "SystemFolders.h"
 #include "UninstallStartUp.h"
 
 namespace {
+const bool g_librarySearch = (klp::RestrictLibrarySearch(), true);
+const bool g_systemFolders = (klp::TrustSystemFolders(), true);
 const klp::GdiplusSession g_gdiplus;
 klp::KLPScriptEngine& g_engine = klp::KLPScriptEngine::Instance();
 }  // namespace

@@ -8,10 +8,12 @@
 #include "ImageFileRange.h"
 #include "InstallMgr.h"
 #include "KLPScriptEngine.h"
+#include "QXBaseLog.h"
 #include "RunLog.h"
 #include "SingleInstance.h"
 #include "SmallFile.h"
 #include "TextConvert.h"
+#include "UnattendedRun.h"
 #include "WinHandles.h"
 #include "WindowedRun.h"
 
@@ -75,6 +77,7 @@ int RunUninstaller(HINSTANCE instance) {
   const SwitchMap switches = ParseSwitches(GetCommandLineW());
   if (switches.count(L"DebugMode")) MessageBoxW(nullptr, L"调试模式", L"提醒", MB_OK);
   const bool silentAsked = switches.count(L"S") > 0;
+  SetUnattendedRun("global_silent_uninstall", [](const std::wstring& line) { CQXBaseLog::Instance().Write(line); });
 
   KLPScriptEngine& engine = KLPScriptEngine::Instance();
   if (!LoadScripts(OwnFolder(), silentAsked)) return 0;

@@ -65,7 +65,25 @@ TEST_F(QXBaseLogTest, FileThatCannotBeOpenedIsReportedAndTheRunGoesOn) {
   CQXBaseLog::Instance().InitLogger((folder + "\\Install_7.log").c_str());
   const auto lines = recorder.Lines();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].rfind(L"Failed opening file ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[0].rfind(L"InitLogger: cannot create ", 0), 0u) << lines[0];
+}
+
+// The temp folder is the user's: a second name of a file that the elevated
+// installer could write and the user could not (a hard link), planted at
+// today's name, is replaced by a new file, and that file stays as it was.
+// (A symbolic link is refused the same way on Windows; Wine reports its
+// links to files as the files themselves, so it cannot show that.)
+TEST_F(QXBaseLogTest, HardLinkPlantedAtTodaysNameIsReplacedAndItsFileKept) {
+  const std::wstring target = Path("target.dll");
+  test::WriteFile(target, "system file");
+  const std::wstring today = Path(Today("Install_5"));
+  ASSERT_TRUE(CreateHardLinkW(today.c_str(), target.c_str(), nullptr)) << GetLastError();
+  CQXBaseLog::Instance().InitLogger((folder + "\\Install_5.log").c_str());
+  ASSERT_NE(spdlog::get("both"), nullptr);
+  spdlog::get("both")->info("a line of the run");
+  spdlog::drop("both");
+  EXPECT_EQ(test::ReadFile(target), "system file");
+  EXPECT_NE(test::ReadFile(today).find("a line of the run"), std::string::npos);
 }
 
 }  // namespace

@@ -75,5 +75,21 @@ TEST_F(DeleteDirectoriesTest, ExReportsEachFileItCouldNotDeleteWithItsFullPath) 
                                      L"qv KLPScriptEngine::DeleteDirectoriesEx " + (dir / L"tree\\sub")}));
 }
 
+// A link given as the folder to delete (the test bed made C:\\klp-link-root
+// a link to C:\\klp-link-target) goes as a link, if at all: the walk never
+// enters it, so the folder it points at keeps its files. (Windows removes
+// the link; Wine cannot remove a link to a folder that holds files.)
+TEST_F(DeleteDirectoriesTest, ALinkGivenAsTheFolderIsNeverEntered) {
+  const std::wstring link = L"C:\\klp-link-root";
+  const std::wstring target = L"C:\\klp-link-target";
+  CreateDirectoryW(target.c_str(), nullptr);
+  WriteFile(target + L"\\keep.txt", "x");
+  ASSERT_NE(GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u) << "made by tests/wine-run";
+  KLPScriptEngine::DeleteDirectories(link);
+  EXPECT_TRUE(Exists(target + L"\\keep.txt"));
+  KLPScriptEngine::DeleteDirectoriesEx(link, nullptr);
+  EXPECT_TRUE(Exists(target + L"\\keep.txt"));
+}
+
 }  // namespace
 }  // namespace klp::test

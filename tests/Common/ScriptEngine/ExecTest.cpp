@@ -22,6 +22,15 @@ namespace {
 constexpr wchar_t kExplorerLog[] = L"C:\\klp-explorer.log";
 constexpr wchar_t kProgramName[] = L"klp_exec_rec.exe";
 
+// How the explorer stand-in sees itself started: the Windows folder's
+// explorer.exe by its full path, never a bare name that the installer's own
+// or current folder could answer.
+std::wstring Explorer() {
+  wchar_t windows[MAX_PATH] = L"";
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  return L"\"" + std::wstring(windows) + L"\\explorer.exe\"";
+}
+
 bool Has(const std::vector<std::wstring>& lines, const std::wstring& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -135,13 +144,13 @@ TEST_F(ExecTest, UrlTargetIsNeitherCheckedNorGivenParameters) {
 
   DeleteFileW(log.c_str());
   EXPECT_TRUE(RunForBoolean("return Lua_Exec('klptest:via-explorer', '', '--dropped', false, true)"));
-  EXPECT_EQ(ReadLines(kExplorerLog), std::vector<std::wstring>{L"explorer.exe \"klptest:via-explorer\" \"\""});
+  EXPECT_EQ(ReadLines(kExplorerLog), std::vector<std::wstring>{Explorer() + L" \"klptest:via-explorer\" \"\""});
   EXPECT_TRUE(Has(RecordedRun(), L"cmd=\"" + program + L"\" \"klptest:via-explorer\""));
 }
 
 TEST_F(ExecTest, ThroughExplorerIssuesTheQuotedCommandAndTheProgramStarts) {
   EXPECT_TRUE(RunForBoolean("return Lua_Exec('%KLP_EXEC_DIR%\\\\klp_exec_rec.exe', 'runas', 'a b', true, true)"));
-  EXPECT_EQ(ReadLines(kExplorerLog), std::vector<std::wstring>{L"explorer.exe \"" + program + L"\" \"a b\""});
+  EXPECT_EQ(ReadLines(kExplorerLog), std::vector<std::wstring>{Explorer() + L" \"" + program + L"\" \"a b\""});
   EXPECT_TRUE(Has(RecordedRun(), L"cmd=\"" + program + L"\" a b"));
 }
 
@@ -164,7 +173,7 @@ TEST_F(ExecTest, ExplorerExecPassesBothTextsAsTheyAre) {
     DeleteFileW(log.c_str());
     EXPECT_TRUE(RunForBoolean("return Lua_ExplorerExec(p, a)", {{"p", c.program}, {"a", c.parameters}}));
     EXPECT_EQ(ReadLines(kExplorerLog),
-              std::vector<std::wstring>{L"explorer.exe \"" + c.program + L"\" \"" + c.parameters + L"\""});
+              std::vector<std::wstring>{Explorer() + L" \"" + c.program + L"\" \"" + c.parameters + L"\""});
     if (c.starts) EXPECT_TRUE(Has(RecordedRun(), L"cmd=\"" + c.program + L"\" " + c.parameters));
   }
 }

@@ -57,13 +57,12 @@ std::vector<std::wstring> ReadLines(const std::wstring& path) {
 }
 
 bool WaitForLine(const std::wstring& path, const std::wstring& line, DWORD timeoutMs) {
-  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-  do {
-    const auto lines = ReadLines(path);
-    if (std::find(lines.begin(), lines.end(), line) != lines.end()) return true;
-    Sleep(50);
-  } while (GetTickCount64() < deadline);
-  return false;
+  return WaitUntil(
+      [&] {
+        const auto lines = ReadLines(path);
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+      },
+      timeoutMs);
 }
 
 void EndProcessesNamed(const std::wstring& name) {

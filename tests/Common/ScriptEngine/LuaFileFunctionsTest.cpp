@@ -25,12 +25,6 @@ UniqueFileHandle HoldOpen(const std::wstring& path) {
   return UniqueFileHandle(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
-std::wstring Env(const wchar_t* name) {
-  wchar_t value[1024] = L"";
-  GetEnvironmentVariableW(name, value, 1024);
-  return value;
-}
-
 void SetPath(const char* global, const std::wstring& path) { KLPScriptEngine::Instance().SetGlobalString(global, path); }
 
 std::wstring NotExistsLine(const wchar_t* function, const std::wstring& path) {

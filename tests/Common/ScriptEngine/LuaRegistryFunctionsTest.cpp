@@ -186,6 +186,18 @@ TEST_F(RegistryFunctionsTest, RegAddMakesMissingKeysOnTheWay) {
   EXPECT_EQ(Read(HKEY_CURRENT_USER, sub + L"\\a\\b", L"v").bytes, (Bytes{7, 0, 0, 0}));
 }
 
+// A text of any length is stored whole, variables expanded, and read back
+// whole (a 260-unit buffer once cut it at 259 without a word).
+TEST_F(RegistryFunctionsTest, LongTextsAreStoredWhole) {
+  SetEnvironmentVariableW(L"KLP_LONG_TEST", L"/tail");
+  EXPECT_EQ(Call("Lua_RegAdd('HKCU', sub, 'long', 'REG_SZ', string.rep('0123456789', 100), true)"), L"true");
+  EXPECT_EQ(Call("Lua_RegQuery('HKCU', sub, 'long') == string.rep('0123456789', 100)"), L"true");
+  EXPECT_EQ(Call("Lua_RegAdd('HKCU', sub, 'expanded', 'REG_SZ', string.rep('x', 300) .. '%KLP_LONG_TEST%', true)"),
+            L"true");
+  EXPECT_EQ(Call("Lua_RegQuery('HKCU', sub, 'expanded') == string.rep('x', 300) .. '/tail'"), L"true");
+  SetEnvironmentVariableW(L"KLP_LONG_TEST", nullptr);
+}
+
 // --- Lua_RegQuery ---------------------------------------------------------
 
 struct QueryCase {

@@ -22,12 +22,6 @@ using Lines = std::vector<std::wstring>;
 
 const wchar_t kSource[] = L"installer/src/Common/ScriptEngine/LuaSystemFunctions.cpp";
 
-std::wstring Env(const wchar_t* name) {
-  wchar_t value[1024] = L"";
-  GetEnvironmentVariableW(name, value, 1024);
-  return value;
-}
-
 std::wstring OwnPath() {
   wchar_t path[MAX_PATH] = L"";
   GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -59,10 +53,14 @@ class SystemFunctionsTest : public ::testing::Test {
   DebugOutputRecorder recorder;
 };
 
-// IsWow64 is true for the shipped 32-bit build on 64-bit Windows; this test
-// program is 64-bit.
+// IsWow64 is true for the shipped 32-bit build on 64-bit Windows, false for
+// it on 32-bit Windows and for the 64-bit build. The test machines run
+// Windows 7 on x86.
 TEST_F(SystemFunctionsTest, TellsTheWindowsVersionAndArchitecture) {
-  EXPECT_EQ(Call("Lua_GetOSVersion(), Lua_IsWow64(), Lua_IsARM64()"), L"6, false, false");
+  const bool thirtyTwoBitBuild = sizeof(void*) == 4;
+  const bool sixtyFourBitWindows = !Env(L"ProgramFiles(x86)").empty();
+  EXPECT_EQ(Call("Lua_GetOSVersion(), Lua_IsWow64(), Lua_IsARM64()"),
+            thirtyTwoBitBuild && sixtyFourBitWindows ? L"6, true, false" : L"6, false, false");
 }
 
 // --- environment ----------------------------------------------------------

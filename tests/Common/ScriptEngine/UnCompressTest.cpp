@@ -228,19 +228,20 @@ struct ErrorCase {
   int status;  // in the failure line; 0 when it succeeds
   bool firstWritten;
   bool secondWritten;
-  bool asked;  // on-error was called once, with the held file's path and 32
+  int asked;  // how often on-error was called, each time with the held file's path and 32
 };
 
 const ErrorCase kErrorCases[] = {
-    {"retry after freeing it", L"second.txt", "answer(0, true)", true, 0, true, true, true},
+    {"retry after freeing it", L"second.txt", "answer(0, true)", true, 0, true, true, 1},
     // The first result is read as an integer: nothing reads as 0.
-    {"no answer is a retry", L"second.txt", "answer(nil, true)", true, 0, true, true, true},
-    {"retry while still held", L"second.txt", "answer(0, false)", false, 11, true, false, true},
+    {"no answer is a retry", L"second.txt", "answer(nil, true)", true, 0, true, true, 1},
+    // Asked again after each try that fails, twenty tries at the most.
+    {"retry while still held", L"second.txt", "answer(0, false)", false, 11, true, false, 20},
     // A skipped entry's error is the result only if no file follows it.
-    {"skip the last file", L"second.txt", "answer(1, false)", false, ERROR_SHARING_VIOLATION, true, false, true},
-    {"skip a file before another", L"first.txt", "answer(1, false)", true, 0, false, true, true},
-    {"stop", L"second.txt", "answer(2, false)", false, 11, true, false, true},
-    {"no on-error", L"second.txt", "nil", false, 11, true, false, false},
+    {"skip the last file", L"second.txt", "answer(1, false)", false, ERROR_SHARING_VIOLATION, true, false, 1},
+    {"skip a file before another", L"first.txt", "answer(1, false)", true, 0, false, true, 1},
+    {"stop", L"second.txt", "answer(2, false)", false, 11, true, false, 1},
+    {"no on-error", L"second.txt", "nil", false, 11, true, false, 0},
 };
 
 TEST_F(UnCompressTest, OnErrorChoosesRetrySkipOrStop) {
@@ -268,7 +269,9 @@ TEST_F(UnCompressTest, OnErrorChoosesRetrySkipOrStop) {
 
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(values[0].boolean, c.result);
-    EXPECT_EQ(values[1].text, c.asked ? caseDir / c.held + L" 32" : L"");
+    std::wstring asked;
+    for (int i = 0; i < c.asked; ++i) asked += (i ? L"|" : L"") + caseDir / c.held + L" 32";
+    EXPECT_EQ(values[1].text, asked);
     EXPECT_EQ(recorder.Lines(), (Lines{unpack::Starting(archive, caseDir.path()),
                                        c.status == 0 ? unpack::Succeeded() : unpack::Failed(c.status)}));
     EXPECT_EQ(ReadFile(caseDir / L"first.txt") == oracleFirst, c.firstWritten);
@@ -291,6 +294,8 @@ TEST_F(UnCompressTest, UnusableArchivesGiveTheDecoderStatus) {
       // An entry named ../evil.txt between two good ones: refused before
       // anything is written.
       {"entry leaving the destination", FixtureArchive(L"escape"), 16},
+      // An entry named Con.txt: Windows would write its bytes to the console.
+      {"entry named like a device", FixtureArchive(L"device"), 16},
       // Held open without sharing by another program: it cannot be opened.
       {"locked", dir / L"locked.7z", 1},
   };

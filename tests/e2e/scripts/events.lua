@@ -3,12 +3,15 @@
 Lua_Logout("install loaded")
 
 -- Holds the installer inside an event until the test creates the file named
--- by global_test_gate (relative to the working directory), or 30 seconds
--- have passed, so the test can look at a running installer.
+-- by global_test_gate in the folder that KLP_TEST_GATE_DIR names (the
+-- installer's current folder is the system folder), or 30 seconds have
+-- passed (stretched as the tests' own limits are), so the test can look at
+-- a running installer.
 local function wait_for_gate()
-  local deadline = os.time() + 30
+  local deadline = os.time() + 30 * (tonumber(os.getenv("KLP_TEST_TIME_SCALE")) or 1)
+  local path = (os.getenv("KLP_TEST_GATE_DIR") or ".") .. "\\" .. global_test_gate
   while os.time() < deadline do
-    local gate = io.open(global_test_gate, "r")
+    local gate = io.open(path, "r")
     if gate then
       gate:close()
       return true

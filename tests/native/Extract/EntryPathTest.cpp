@@ -42,6 +42,22 @@ const NameCase kNames[] = {
     {u"...", false},  // Windows trims trailing dots and spaces
     {u".. /evil.txt", false},
     {u". ./x", false},
+    // Device names open the device, in any folder and with any extension.
+    {u"NUL", false},
+    {u"con.txt", false},
+    {u"sub/Aux.tar.gz", false},
+    {u"PRN /x", false},  // trailing blanks before the dot are dropped
+    {u"COM1", false},
+    {u"lpt9.log", false},
+    {u"COM\u00B9", false},
+    {u"CONIN$", false},
+    {u"conout$.txt", false},
+    {u"COM0", true},  // only 1-9 and the superscripts
+    {u"COM10", true},
+    {u"CONSOLE", true},
+    {u"nullable.txt", true},
+    {u"my.con", true},  // the extension is no device
+    {u"a.NUL/b", true},
 };
 
 TEST(EntryPath, RefusesNamesThatLeaveTheDestination) {

@@ -108,7 +108,8 @@ TEST(ExtractContract, CreateFailuresFollowTheErrorCallback) {
   } cases[] = {
       {"no callback stops", {{"D\\b.txt", {5}}}, std::nullopt, kErrorFail, {"a.txt"}, 0},
       {"retry that succeeds", {{"D\\b.txt", {5}}}, 0, kOk, {"a.txt", "b.txt", "c.txt"}, 1},
-      {"retry that fails again stops", {{"D\\b.txt", {5, 5}}}, 0, kErrorFail, {"a.txt"}, 1},
+      {"retry that fails again is asked about again", {{"D\\b.txt", {5, 32}}}, 0, kOk, {"a.txt", "b.txt", "c.txt"}, 2},
+      {"retries end after twenty", {{"D\\b.txt", std::deque<uint32_t>(21, 32)}}, 0, kErrorFail, {"a.txt"}, 20},
       {"skip in the middle is superseded", {{"D\\b.txt", {32}}}, 1, kOk, {"a.txt", "c.txt"}, 1},
       {"skip of the last file is the result", {{"D\\c.txt", {32}}}, 1, 32, {"a.txt", "b.txt"}, 1},
       {"two skips: the later one counts", {{"D\\b.txt", {32}}, {"D\\c.txt", {33}}}, 1, 33, {"a.txt"}, 2},

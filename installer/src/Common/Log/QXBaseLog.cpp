@@ -3,12 +3,17 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <spdlog/details/os.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/daily_file_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 
+#include "TextConvert.h"
 #include "WinHandles.h"
 
 namespace klp {
@@ -20,6 +25,52 @@ CQXBaseLog& CQXBaseLog::Instance() {
 
 CQXBaseLog::~CQXBaseLog() = default;
 
+namespace {
+
+// Writes each formatted line through the handle of the file that InitLogger
+// opened: the file is never opened again by its name.
+class HandleSink final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  explicit HandleSink(UniqueFileHandle file) : file_(std::move(file)) {}
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& message) override {
+    spdlog::memory_buf_t line;
+    formatter_->format(message, line);
+    DWORD written = 0;
+    WriteFile(file_.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  }
+  void flush_() override {}  // WriteFile hands every line to the system at once
+
+ private:
+  UniqueFileHandle file_;
+};
+
+// An earlier run's log of today is appended to when it is a plain file;
+// anything else at that name in the user's temp folder (a link, or a second
+// name of a file elsewhere, such as a system file) is removed and the log is
+// made anew.
+bool IsPlainFile(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  return GetFileInformationByHandle(file, &info) &&
+         !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) &&
+         info.nNumberOfLinks == 1;
+}
+
+UniqueFileHandle OpenDatedLog(const std::string& path) {
+  // Shared for writing: a second installer started meanwhile opens it too.
+  constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  UniqueFileHandle file(CreateFileA(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, kShare, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (file && IsPlainFile(file.get())) return file;
+  file.reset();
+  DeleteFileA(path.c_str());  // a link goes, never what it points at
+  return UniqueFileHandle(CreateFileA(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, kShare, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+}  // namespace
+
 void CQXBaseLog::InitLogger(const char* path) {
   char folder[MAX_PATH] = "";
   lstrcpynA(folder, path, MAX_PATH);
@@ -30,7 +81,14 @@ void CQXBaseLog::InitLogger(const char* path) {
   CleanOldLogs(folder, base);
 
   try {
-    auto sink = std::make_shared<spdlog::sinks::daily_file_sink_mt>(path, 23, 59, false);
+    const std::string dated =
+        spdlog::sinks::daily_filename_calculator::calc_filename(path, spdlog::details::os::localtime());
+    UniqueFileHandle file = OpenDatedLog(dated);
+    if (!file) {
+      OutputDebugStringA(("InitLogger: cannot create " + dated).c_str());
+      return;
+    }
+    auto sink = std::make_shared<HandleSink>(std::move(file));
     auto logger = std::make_shared<spdlog::logger>("both", std::move(sink));
     spdlog::register_logger(logger);
     logger->set_level(spdlog::level::info);
@@ -42,6 +100,10 @@ void CQXBaseLog::InitLogger(const char* path) {
   } catch (...) {
     OutputDebugStringA("Unknown exception in InitLogger");
   }
+}
+
+void CQXBaseLog::Write(const std::wstring& line) {
+  if (logger_) logger_->info(WideToUtf8(line));
 }
 
 void CQXBaseLog::CleanOldLogs(const char* folder, const char* base) {

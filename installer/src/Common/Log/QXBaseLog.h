@@ -1,8 +1,11 @@
-// The installer's dated log file: today's file of the name family, opened
-// through a daily file sink, and older daily files of the family removed.
+// The installer's dated log file: today's file of the name family, named as
+// a daily file sink names it, and older daily files of the family removed.
+// It lies in the user's temp folder, so it is opened once, never through a
+// link, and written through that handle only.
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace spdlog {
 class logger;
@@ -18,6 +21,8 @@ class CQXBaseLog {
   // `path` (ANSI) names the undated log; the file opened carries the date
   // before the extension. Failures go to the debug output only.
   void InitLogger(const char* path);
+  // One line into the log (UTF-8), when it is open.
+  void Write(const std::wstring& line);
   // Deletes the entries of `folder` whose name before its first "_" equals
   // `base`, except today's file `base`_YYYY-MM-DD.log.
   static void CleanOldLogs(const char* folder, const char* base);

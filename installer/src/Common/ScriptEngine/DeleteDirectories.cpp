@@ -41,6 +41,15 @@ void DeleteEntries(const std::wstring& pattern, const std::wstring& folder, cons
 
 void Walk(const wchar_t* traceName, const std::wstring& path, const DeleteErrorHandler& onError) {
   DebugLine(L"%s %s", traceName, path.c_str());
+  // A link given as the folder to delete goes as a link: whoever made it
+  // may have pointed it at a folder the walk must never enter.
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    const BOOL removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(path.c_str())
+                                                                 : DeleteFileW(path.c_str());
+    if (!removed && onError) onError(path, GetLastError());
+    return;
+  }
   const bool isFolder = PathIsDirectoryW(path.c_str()) != FALSE;
   if (!isFolder) {
     // Not a folder: the path is a pattern of its own, so "C:\logs\*.log"

@@ -1,8 +1,6 @@
 #include "ExplorerLaunch.h"
 
-#include <shellapi.h>
-
-#include "TextConvert.h"
+#include "SystemFolders.h"
 
 namespace klp {
 
@@ -10,16 +8,23 @@ std::wstring ExplorerArguments(const std::wstring& program, const std::wstring& 
   return L"\"" + program + L"\" \"" + parameters + L"\"";
 }
 
-UINT LaunchThroughExplorer(const std::wstring& program, const std::wstring& parameters) {
-  const std::string commandLine = WideToAnsi(L"explorer.exe " + ExplorerArguments(program, parameters));
-  return WinExec(commandLine.c_str(), SW_SHOWNORMAL);
+namespace {
+
+// As WinExec did: back once explorer.exe waits for input (or has ended), at
+// most 30 seconds later, so what it was asked is under way.
+bool StartExplorer(const std::wstring& arguments) {
+  const UniqueHandle explorer = StartProgram(WindowsFolder() + L"\\explorer.exe", arguments, SW_SHOWNORMAL);
+  if (!explorer) return false;
+  WaitForInputIdle(explorer.get(), 30000);
+  return true;
 }
 
-bool OpenThroughExplorer(const std::wstring& program, const std::wstring& parameters) {
-  const std::wstring arguments = ExplorerArguments(program, parameters);
-  const auto result = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, nullptr, L"explorer.exe", arguments.c_str(), nullptr, SW_SHOWNORMAL));
-  return result > 32;
+}  // namespace
+
+bool LaunchThroughExplorer(const std::wstring& program, const std::wstring& parameters) {
+  return StartExplorer(ExplorerArguments(program, parameters));
 }
+
+bool OpenThroughExplorer(const std::wstring& target) { return StartExplorer(L"\"" + target + L"\""); }
 
 }  // namespace klp

@@ -12,12 +12,15 @@ namespace klp {
 // explorer.exe's arguments: the program and the parameters, each in quotes.
 std::wstring ExplorerArguments(const std::wstring& program, const std::wstring& parameters);
 
-// WinExec of "explorer.exe <arguments>" (ANSI code page, SW_SHOWNORMAL);
-// WinExec's result.
-UINT LaunchThroughExplorer(const std::wstring& program, const std::wstring& parameters);
+// Starts the Windows folder's explorer.exe (by its full path, never a file
+// of that name in the current or the installer's folder) with these
+// arguments, shown normally, and waits until it is idle; true when it
+// started.
+bool LaunchThroughExplorer(const std::wstring& program, const std::wstring& parameters);
 
-// ShellExecuteW of explorer.exe with the same arguments; true when the shell
-// reports success (a value above 32).
-bool OpenThroughExplorer(const std::wstring& program, const std::wstring& parameters);
+// Opens a web page (or a document) the same way, as its only argument: the
+// signed-in user's browser shows it, not one started with the installer's
+// administrator rights.
+bool OpenThroughExplorer(const std::wstring& target);
 
 }  // namespace klp

@@ -16,6 +16,7 @@
 #include "ScriptTypes.h"
 #include "NativeBridge.h"
 #include "TextConvert.h"
+#include "UnattendedRun.h"
 
 namespace klp {
 
@@ -176,7 +177,7 @@ int KLPScriptEngine::OnScriptError(lua_State* L) {
   FormatCallStack(L, 0, text);
   std::wstring box = Utf8ToWide(text);
   box += L"请向我们反馈以上错误信息，以便我们改善产品质量！";
-  MessageBoxW(nullptr, box.c_str(), L":-( 杯具，脚本执行时发生错误", MB_ICONERROR);
+  AskOrAnswer(nullptr, box, L":-( 杯具，脚本执行时发生错误", MB_ICONERROR, IDOK);
   ExitProcess(0);
 }
 

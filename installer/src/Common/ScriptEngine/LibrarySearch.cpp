@@ -2,6 +2,8 @@
 
 #include <shlwapi.h>
 
+#include "SystemFolders.h"
+
 namespace klp {
 
 void RestrictLibrarySearch() {
@@ -11,6 +13,10 @@ void RestrictLibrarySearch() {
   const auto set = reinterpret_cast<SetDirectories>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
   if (!set || !set(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
+}
+
+HMODULE LoadSystemLibrary(const wchar_t* name) {
+  return LoadLibraryW((SystemFolder() + L"\\" + name).c_str());
 }
 
 HMODULE LoadScriptLibrary(const std::wstring& name) {

@@ -17,6 +17,10 @@ namespace klp {
 // current folder leaves the search.
 void RestrictLibrarySearch();
 
+// A library of the system folder, loaded by its full path: for the ones the
+// host loads by name at run time (shcore), whatever the search order.
+HMODULE LoadSystemLibrary(const wchar_t* name);
+
 // LoadLibraryW for a name as a script writes it: a bare name ("kernel32")
 // from the system folder, a full path from that file with its folder
 // searched for its dependencies.

@@ -11,10 +11,12 @@
 #include <string>
 
 #include "DebugOutput.h"
+#include "FolderSecurity.h"
 #include "KLPScriptEngine.h"
 #include "ScriptArgs.h"
 #include "ScriptFunctions.h"
 #include "ShellFileOperation.h"
+#include "UnattendedRun.h"
 
 using namespace klp;
 
@@ -95,6 +97,16 @@ int LastArgument(lua_State* L) { return std::max(lua_gettop(L), 1); }
 
 int Lua_CreateDirectory(lua_State* L) {
   const std::wstring folder = args::Path(L, 1);
+  // An optional second argument asks for a folder that other accounts
+  // cannot prepare or change (see FolderSecurity.h): "private", a new
+  // administrators-only folder; "install", the install folder.
+  if (args::IsGiven(L, 2)) {
+    const std::wstring mode = args::Text(L, 2);
+    if (mode == L"private") return results::Boolean(L, CreatePrivateFolder(folder));
+    if (mode == L"install") return results::Boolean(L, PrepareInstallFolder(folder));
+    DebugLine(L"Lua_CreateDirectory: unknown kind of folder %s\r\n", mode.c_str());
+    return results::Boolean(L, false);
+  }
   if (IsFolder(folder)) return results::Boolean(L, true);
   SHCreateDirectory(nullptr, folder.c_str());
   if (IsFolder(folder)) {
@@ -132,12 +144,16 @@ int Lua_DeleteFile(lua_State* L) {
   const std::wstring path = args::Path(L, 1);
   for (;;) {  // the user's Retry starts over
     if (!Exists(path)) return results::Boolean(L, true);
-    const int code = ShellFileOperation(FO_DELETE, path, L"", kDeleteAskingFlags);
+    const bool unattended = IsUnattended();
+    // Nobody to see the system's own error box either in an unattended run.
+    const int code = ShellFileOperation(FO_DELETE, path, L"", unattended ? kDeleteQuietFlags : kDeleteAskingFlags);
     if (code == 0) return results::Boolean(L, true);
-    const int answer = MessageBoxW(nullptr, DeleteQuestion(path).c_str(), L"提示",
-                                   MB_ABORTRETRYIGNORE | MB_ICONQUESTION);
+    // Unattended, the file is left and goes at the next restart.
+    const int answer = AskOrAnswer(nullptr, DeleteQuestion(path), L"提示", MB_ABORTRETRYIGNORE | MB_ICONQUESTION,
+                                   IDIGNORE);
     if (answer == IDABORT) ExitProcess(0);
     if (answer == IDRETRY) continue;
+    if (unattended) MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     DebugLine(L"Delete %s failed!\r\n", path.c_str());
     DebugLine(L"SHFileOperation error code : %#x\r\n", code);
     return results::Boolean(L, answer == IDIGNORE);

@@ -70,9 +70,23 @@ int Lua_TaskKill(lua_State* L) {
 
 int Lua_KillAllTaskByName(lua_State* L) {
   const std::wstring name = args::Text(L, 1);
+  // With a folder, only the processes whose program lies inside it: another
+  // vendor's program of the same name is not ours to end.
+  std::wstring folder;
+  if (args::IsGiven(L, 2)) {
+    folder = args::Path(L, 2);
+    if (folder.empty()) return results::Boolean(L, true);
+    if (folder.back() != L'\\') folder += L'\\';
+  }
+  DriveMap drives;
   std::set<DWORD> ids;  // ended in ascending id order
   const bool listed = ForEachProcess([&](const PROCESSENTRY32W& entry) {
-    if (HasExecutableName(entry, name)) ids.insert(entry.th32ProcessID);
+    if (!HasExecutableName(entry, name)) return;
+    if (!folder.empty()) {
+      const auto image = GetImagePath(entry.th32ProcessID, drives);
+      if (!image || _wcsnicmp(image->c_str(), folder.c_str(), folder.size()) != 0) return;
+    }
+    ids.insert(entry.th32ProcessID);
   });
   if (!listed) return results::Boolean(L, false);
   bool allEnded = true;

@@ -9,7 +9,7 @@
 #include "LibrarySearch.h"
 #include "ScriptArgs.h"
 #include "ScriptFunctions.h"
-#include "TextConvert.h"
+#include "SystemFolders.h"
 #include "WinHandles.h"
 
 using namespace klp;
@@ -48,8 +48,9 @@ int Lua_RegistDll(lua_State* L) {
   if (!ExistsOrReport(L"Lua_RegistDll", library)) return results::Boolean(L, false);
 
   // The tool runs on its own: whatever it later reports, it was started.
-  const std::wstring command = L"regsvr32 " + args::Text(L, 2) + L" \"" + library + L"\"";
-  if (WinExec(WideToAnsi(command).c_str(), SW_HIDE) > 32) return results::Boolean(L, true);
+  // The system folder's regsvr32, never one beside the installer.
+  const std::wstring arguments = args::Text(L, 2) + L" \"" + library + L"\"";
+  if (StartProgram(SystemFolder() + L"\\regsvr32.exe", arguments, SW_HIDE)) return results::Boolean(L, true);
   DebugLine(L"reg failed!!! %d", static_cast<int>(GetLastError()));
   return results::Boolean(L, false);
 }

@@ -5,6 +5,7 @@
 
 #include <lua.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,20 +43,25 @@ LONG SetText(HKEY key, const std::wstring& name, const std::wstring& text) {
 }
 
 // The data argument is read according to the type text; an unknown type
-// writes nothing.
-void WriteValue(lua_State* L, HKEY key, const std::wstring& name, const std::wstring& type) {
+// writes nothing. A value is written whole or not at all.
+LONG WriteValue(lua_State* L, HKEY key, const std::wstring& name, const std::wstring& type) {
   if (type == L"REG_SZ") {
-    SetText(key, name, args::Path(L, 5));
-  } else if (type == L"REG_EXPAND_SZ") {
-    // Kept unexpanded, and stored as REG_SZ: readers see the percent signs.
-    SetText(key, name, args::Text(L, 5));
-  } else if (type == L"REG_DWORD") {
-    const DWORD value = args::Unsigned(L, 5);
-    SetValue(key, name, REG_DWORD, &value, sizeof value);
-  } else if (type == L"REG_BINARY") {
-    const std::vector<uint8_t> bytes = HexPairsToBytes(args::Text(L, 5));
-    SetValue(key, name, REG_BINARY, bytes.data(), bytes.size());
+    const std::optional<std::wstring> text = args::TryExpandPath(args::Text(L, 5));
+    return text ? SetText(key, name, *text) : ERROR_INSUFFICIENT_BUFFER;
   }
+  if (type == L"REG_EXPAND_SZ") {
+    // Kept unexpanded, and stored as REG_SZ: readers see the percent signs.
+    return SetText(key, name, args::Text(L, 5));
+  }
+  if (type == L"REG_DWORD") {
+    const DWORD value = args::Unsigned(L, 5);
+    return SetValue(key, name, REG_DWORD, &value, sizeof value);
+  }
+  if (type == L"REG_BINARY") {
+    const std::vector<uint8_t> bytes = HexPairsToBytes(args::Text(L, 5));
+    return SetValue(key, name, REG_BINARY, bytes.data(), bytes.size());
+  }
+  return ERROR_SUCCESS;
 }
 
 using DeleteKeyEx = LONG(WINAPI*)(HKEY parent, LPCWSTR subKey, REGSAM view, DWORD reserved);
@@ -156,7 +162,11 @@ int Lua_RegAdd(lua_State* L) {
   // An existing value is kept unless the script asks to overwrite it.
   const bool write = args::Flag(L, 6) ||
                      RegQueryValueExW(key.get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_FILE_NOT_FOUND;
-  if (write) WriteValue(L, key.get(), name, args::Text(L, 4));
+  // A value that could not be stored whole is a failure, never a shorter value.
+  if (write && WriteValue(L, key.get(), name, args::Text(L, 4)) != ERROR_SUCCESS) {
+    DebugLine(L"Lua_RegAdd %s could not be written\r\n", name.c_str());
+    return results::Boolean(L, false);
+  }
   return results::Boolean(L, true);
 }
 

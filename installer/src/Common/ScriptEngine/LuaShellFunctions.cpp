@@ -11,6 +11,7 @@
 #include "ScriptFunctions.h"
 #include "ShellPaths.h"
 #include "ShortcutWriter.h"
+#include "UnattendedRun.h"
 #include "WinHandles.h"
 
 using namespace klp;
@@ -37,12 +38,16 @@ void ReportMissing(const wchar_t* function, const std::wstring& path) {
   DebugLine(L"Fun:%s, Description:%s it's not exists!\r\n", function, path.c_str());
 }
 
+// In an unattended run the shell shows no error box of its own (a path it
+// cannot open, a missing program): nobody could close it.
+ULONG ShellUi() { return IsUnattended() ? SEE_MASK_FLAG_NO_UI : 0; }
+
 // Starts the target hidden and blocks until it has ended; the result is
 // whether the shell could start it.
 bool ExecuteAndWait(const std::wstring& target, const std::wstring& parameters, const std::wstring& folder) {
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOCLOSEPROCESS;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | ShellUi();
   info.lpFile = target.c_str();
   info.lpParameters = OrNull(parameters);
   info.lpDirectory = OrNull(folder);
@@ -82,17 +87,22 @@ int Lua_Exec(lua_State* L) {
     parameters = args::Text(L, 3);
     folder = ParentFolder(target);
   }
-  if (args::Flag(L, 5)) return results::Boolean(L, LaunchThroughExplorer(target, parameters) != 0);
+  if (args::Flag(L, 5)) return results::Boolean(L, LaunchThroughExplorer(target, parameters));
   if (args::Flag(L, 4)) return results::Boolean(L, ExecuteAndWait(target, parameters, folder));
 
-  const int show = args::IsNumber(L, 6) ? static_cast<int>(args::Unsigned(L, 6)) : SW_SHOWNORMAL;
-  const auto result = reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, OrNull(verb), target.c_str(), OrNull(parameters), OrNull(folder), show));
-  return results::Boolean(L, result > 32 || IsPinVerb(verb));
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = ShellUi();
+  info.lpVerb = OrNull(verb);
+  info.lpFile = target.c_str();
+  info.lpParameters = OrNull(parameters);
+  info.lpDirectory = OrNull(folder);
+  info.nShow = args::IsNumber(L, 6) ? static_cast<int>(args::Unsigned(L, 6)) : SW_SHOWNORMAL;
+  return results::Boolean(L, ShellExecuteExW(&info) != FALSE || IsPinVerb(verb));
 }
 
 int Lua_ExplorerExec(lua_State* L) {
-  return results::Boolean(L, LaunchThroughExplorer(args::Text(L, 1), args::Text(L, 2)) != 0);
+  return results::Boolean(L, LaunchThroughExplorer(args::Text(L, 1), args::Text(L, 2)));
 }
 
 int Lua_ShellExec(lua_State* L) {
@@ -100,7 +110,7 @@ int Lua_ShellExec(lua_State* L) {
   const std::wstring parameters = args::Text(L, 2);
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOCLOSEPROCESS;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | ShellUi();
   info.lpVerb = L"open";
   info.lpFile = program.c_str();
   info.lpParameters = OrNull(parameters);
@@ -116,7 +126,7 @@ int Lua_RunAsCurrentUserLevel(lua_State* L) {
     ReportMissing(L"Lua_RunAsCurrentUserLevel", program);
     return results::Boolean(L, false);
   }
-  return results::Boolean(L, OpenThroughExplorer(program, args::Text(L, 2)));
+  return results::Boolean(L, LaunchThroughExplorer(program, args::Text(L, 2)));
 }
 
 int Lua_MsgBox(lua_State* L) {
@@ -129,5 +139,5 @@ int Lua_MsgBox(lua_State* L) {
   if (count >= 1 && count <= 3) text = args::Text(L, 1);
   if (count >= 2 && count <= 3) caption = args::Text(L, 2);
   if (count == 3) style = args::Unsigned(L, 3);
-  return results::Number(L, MessageBoxW(nullptr, text.c_str(), caption.c_str(), style));
+  return results::Number(L, AskOrAnswer(nullptr, text, caption, style, DefaultAnswer(style)));
 }

@@ -6,7 +6,9 @@
 #include <lua.h>
 
 #include <cwchar>
+#include <optional>
 
+#include "DebugOutput.h"
 #include "ScriptNumbers.h"
 #include "TextConvert.h"
 
@@ -23,11 +25,25 @@ std::wstring Text(lua_State* L, int index) {
   return value;
 }
 
+std::optional<std::wstring> TryExpandPath(const std::wstring& text) {
+  // Sized to the value: a path or a registry text keeps all of its length.
+  std::wstring expanded(text.size() + 1, L'\0');
+  for (;;) {
+    const DWORD needed =
+        ExpandEnvironmentStringsW(text.c_str(), expanded.data(), static_cast<DWORD>(expanded.size()));
+    if (needed == 0) return std::nullopt;  // longer than the system expands (32767 characters)
+    if (needed <= expanded.size()) {
+      expanded.resize(needed - 1);
+      return expanded;
+    }
+    expanded.resize(needed);
+  }
+}
+
 std::wstring ExpandPath(const std::wstring& text) {
-  wchar_t buffer[kMaxPath] = L"";
-  ExpandEnvironmentStringsW(text.c_str(), buffer, kMaxPath);
-  buffer[kMaxPath - 1] = L'\0';
-  return buffer;
+  if (auto expanded = TryExpandPath(text)) return *expanded;
+  DebugLine(L"ExpandEnvironmentStringsW failed for a text of %u characters\r\n", static_cast<unsigned>(text.size()));
+  return {};
 }
 
 std::wstring Path(lua_State* L, int index) { return ExpandPath(Text(L, index)); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ScriptFunctionRef.h"
@@ -12,11 +13,12 @@ struct lua_State;
 
 namespace klp::args {
 
-constexpr size_t kMaxPath = 260;
-
 // A string or number in its Lua text form, UTF-8 to UTF-16; anything else is empty.
 std::wstring Text(lua_State* L, int index);
-// A text with environment variables expanded (260-character buffer).
+// A text with environment variables expanded, whole at any length; nothing
+// when the system cannot expand it (over 32767 characters).
+std::optional<std::wstring> TryExpandPath(const std::wstring& text);
+// The same, empty (and traced) when it cannot be expanded.
 std::wstring Path(lua_State* L, int index);
 std::wstring ExpandPath(const std::wstring& text);
 // Lua truth: only nil, false and an absent argument are false.

@@ -2,6 +2,7 @@
 
 #include "DebugOutput.h"
 #include "GdiHandles.h"
+#include "LibrarySearch.h"
 #include "PaintManager.h"
 #include "SkinResources.h"
 
@@ -32,7 +33,7 @@ void Shutdown() { CSkinResources::Instance().Reset(); }
 int WindowDpi(HWND window) {
   HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY);
   using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-  if (HMODULE shcore = LoadLibraryW(L"Shcore.dll")) {
+  if (HMODULE shcore = klp::LoadSystemLibrary(L"shcore.dll")) {
     auto query = reinterpret_cast<GetDpiForMonitorFn>(
         reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")));
     UINT x = 0, y = 0;

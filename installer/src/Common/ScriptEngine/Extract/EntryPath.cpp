@@ -5,8 +5,34 @@ namespace {
 
 bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
 
+char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+
+bool SameLetters(const std::u16string& text, size_t begin, size_t end, const char16_t* word) {
+  for (; begin < end && *word; ++begin, ++word) {
+    if (Upper(text[begin]) != *word) return false;
+  }
+  return begin == end && !*word;
+}
+
+// Windows opens a device for these names in any folder, whatever extension
+// follows ("nul.txt", "COM1.log"): the part before the first dot, trailing
+// blanks dropped, decides. Digits 1-9 and the superscripts ¹²³ count.
+bool IsDeviceName(const std::u16string& name, size_t begin, size_t end) {
+  size_t stem = begin;
+  while (stem < end && name[stem] != u'.') ++stem;
+  while (stem > begin && name[stem - 1] == u' ') --stem;
+  for (const char16_t* device : {u"CON", u"PRN", u"AUX", u"NUL", u"CONIN$", u"CONOUT$"}) {
+    if (SameLetters(name, begin, stem, device)) return true;
+  }
+  if (stem - begin != 4) return false;
+  const char16_t digit = name[begin + 3];
+  const bool numbered = (digit >= u'1' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' ||
+                        digit == u'\u00B3';
+  return numbered && (SameLetters(name, begin, begin + 3, u"COM") || SameLetters(name, begin, begin + 3, u"LPT"));
+}
+
 bool IsSafeComponent(const std::u16string& name, size_t begin, size_t end) {
-  if (begin == end) return false;
+  if (begin == end || IsDeviceName(name, begin, end)) return false;
   for (size_t i = begin; i < end; ++i) {
     if (name[i] != u'.' && name[i] != u' ') return true;
   }

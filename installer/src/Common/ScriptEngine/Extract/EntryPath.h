@@ -12,7 +12,9 @@ namespace klp::extract {
 // empty names, an absolute or rooted start ("/x", "\\x", "\\\\server"), any
 // ":" (drive letters, alternate data streams), and any component that is
 // empty or made only of dots and spaces ("..", ".", "...", ". ") since
-// Windows drops trailing dots and spaces. Both "/" and "\\" separate.
+// Windows drops trailing dots and spaces, or that names a device ("NUL",
+// "con.txt", "COM1", "LPT9.log", "CONIN$"): its bytes would go to the device,
+// not into a file. Both "/" and "\\" separate.
 bool IsSafeEntryName(const std::u16string& name);
 
 // destination + "\\" + name with each "/" turned into "\\". `folderEnds`

@@ -64,8 +64,11 @@ class Extractor {
 
     uint32_t error = 0;
     std::unique_ptr<OutputFile> file = fs_.CreateOutputFile(path, &error);
-    if (!file) {
-      if (error == 0 || !options_.onError) return kErrorFail;
+    // A file held for a moment (a virus scanner, an indexer) frees up: the
+    // callback is asked after every failed try, and may have the file tried
+    // again, up to kMaxCreateRetries times.
+    for (int retries = 0; !file; ++retries) {
+      if (error == 0 || !options_.onError || retries == kMaxCreateRetries) return kErrorFail;
       const int choice = options_.onError(path, error);
       if (choice == 1) {
         *result = static_cast<int>(error);
@@ -73,7 +76,6 @@ class Extractor {
       }
       if (choice != 0) return kErrorFail;
       file = fs_.CreateOutputFile(path, &error);
-      if (!file) return kErrorFail;
     }
 
     const int status = WriteContents(index, *file);

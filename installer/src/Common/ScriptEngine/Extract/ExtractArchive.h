@@ -24,6 +24,9 @@
 
 namespace klp::extract {
 
+// How often one entry's file is tried again when the error callback asks.
+constexpr int kMaxCreateRetries = 20;
+
 struct ExtractOptions {
   // Clear the read-only attribute of an existing file before replacing it.
   bool overwriteReadOnly = false;
@@ -33,9 +36,10 @@ struct ExtractOptions {
   std::function<void(const std::u16string& path)> onFile;
 
   // Called when a file cannot be created, with its full path and the system
-  // error code. Return 0 to try once more, 1 to skip the entry (its error
-  // code becomes the pending result), anything else to stop. Without it a
-  // creation failure stops the extraction.
+  // error code, again after each try that fails. Return 0 to try once more
+  // (at most kMaxCreateRetries times for one entry), 1 to skip the entry
+  // (its error code becomes the pending result), anything else to stop.
+  // Without it a creation failure stops the extraction.
   std::function<int(const std::u16string& path, uint32_t error)> onError;
 
   // How many folders (solid blocks) decode at once on worker threads, ahead

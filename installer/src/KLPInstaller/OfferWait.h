@@ -1,0 +1,17 @@
+// The offer fetched in the background while a small window says so: a
+// downloader package may wait half a minute for its service, and meanwhile
+// the user sees that the installer runs, and a second start finds it.
+#pragma once
+
+#include "OfferInfo.h"
+
+namespace klp {
+
+// The class of the waiting window, for a second start to bring it forward.
+inline constexpr wchar_t kOfferWaitClass[] = L"CDlgInstallWait";
+
+// FetchOfferInfo; when the configuration names an offered product, on a
+// worker thread while the waiting window shows.
+OfferInfo FetchOfferShowingAWait(KLPScriptEngine& engine);
+
+}  // namespace klp

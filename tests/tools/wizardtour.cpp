@@ -1,0 +1,143 @@
+// wizardtour <installer.exe> <folder>
+// Walks the installer's wizard and then its uninstaller's as a person does,
+// clicking where the buttons are at 100 % scale, and saves a picture of each
+// view into <folder>:
+//   installer-options.png  installer-installing.png  installer-finished.png
+//   uninstaller-confirm.png  uninstaller-uninstalling.png  uninstaller-done.png
+// Message boxes are answered with OK. Prints each picture's path as it is
+// saved; exits with 0 when every view was seen, 1 otherwise.
+#include <windows.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "MessageBoxDriver.h"
+#include "UiDriver.h"
+
+namespace {
+
+using klp::test::Always;
+using klp::test::Capture;
+using klp::test::MessageBoxDriver;
+using klp::test::SavePng;
+
+constexpr DWORD kLimitMs = 300000;  // the emulated test machine is slow
+const wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvo";
+
+bool WaitUntil(const std::function<bool()>& done, DWORD ms = kLimitMs) {
+  for (const ULONGLONG end = GetTickCount64() + ms; GetTickCount64() < end; Sleep(100)) {
+    if (done()) return true;
+  }
+  return false;
+}
+
+// The top-level window of the class once its set-up gave it a title.
+HWND WaitForWizard(const wchar_t* windowClass) {
+  HWND window = nullptr;
+  WaitUntil([&] {
+    window = FindWindowW(windowClass, nullptr);
+    return window && GetWindowTextLengthW(window) > 0;
+  });
+  return window;
+}
+
+void ClickAt(HWND window, int x, int y) {
+  const LPARAM at = MAKELPARAM(x, y);
+  PostMessageW(window, WM_MOUSEMOVE, 0, at);
+  PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(window, WM_LBUTTONUP, 0, at);
+}
+
+bool Picture(HWND window, const std::wstring& folder, const wchar_t* name) {
+  Sleep(1500);  // let the view paint (and the progress move)
+  const std::wstring path = folder + L"\\" + name;
+  if (!SavePng(Capture(window), path)) return false;
+  std::printf("   %ls\n", path.c_str());
+  return true;
+}
+
+std::wstring UninstallValue(const wchar_t* name) {
+  wchar_t value[1024] = L"";
+  DWORD size = sizeof value;
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS) {
+    return L"";
+  }
+  return value;
+}
+
+// The finished view shows a QR code in the middle of the window: many dark
+// pixels where the other views have none.
+bool ShowsQrCode(HWND window) {
+  const klp::test::Screenshot shot = Capture(window);
+  if (shot.width < 400 || shot.height < 300) return false;
+  int dark = 0;
+  for (int y = 150; y < 270; y += 2) {
+    for (int x = 260; x < 380; x += 2) {
+      const uint32_t pixel = shot.At(x, y);
+      if (((pixel >> 16) & 0xFF) < 90 && ((pixel >> 8) & 0xFF) < 90 && (pixel & 0xFF) < 90) ++dark;
+    }
+  }
+  return dark > 600;  // of 3600 samples
+}
+
+HANDLE Start(std::wstring commandLine) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    return nullptr;
+  }
+  CloseHandle(process.hThread);
+  return process.hProcess;
+}
+
+bool Ended(HANDLE process) { return WaitForSingleObject(process, kLimitMs) == WAIT_OBJECT_0; }
+
+bool Missing(const char* what) {
+  std::fprintf(stderr, "wizardtour: %s did not come\n", what);
+  return false;
+}
+
+bool Tour(const std::wstring& installer, const std::wstring& folder) {
+  MessageBoxDriver boxes(Always(IDOK), [](DWORD) { return true; });
+
+  HANDLE setup = Start(L"\"" + installer + L"\"");
+  HWND wizard = setup ? WaitForWizard(L"CDlgInstall") : nullptr;
+  if (!wizard || !Picture(wizard, folder, L"installer-options.png")) return Missing("the installer's wizard");
+  ClickAt(wizard, 320, 257);  // 快速安装
+  if (!Picture(wizard, folder, L"installer-installing.png")) return Missing("the installing view");
+  if (!WaitUntil([&] { return ShowsQrCode(wizard); })) return Missing("the finished view");
+  if (!Picture(wizard, folder, L"installer-finished.png")) return Missing("the finished view");
+  ClickAt(wizard, 320, 435);  // 立即体验
+  if (!Ended(setup)) return Missing("the installer's end");
+  CloseHandle(setup);
+
+  const std::wstring installed = UninstallValue(L"InstallLocation");
+  HANDLE uninstall = Start(UninstallValue(L"UninstallString"));
+  HWND uninstaller = uninstall ? WaitForWizard(L"CDlgUninstall") : nullptr;
+  if (!uninstaller || !Picture(uninstaller, folder, L"uninstaller-confirm.png")) return Missing("the uninstaller's wizard");
+  ClickAt(uninstaller, 404, 328);  // 卸载
+  if (!Picture(uninstaller, folder, L"uninstaller-uninstalling.png")) return Missing("the uninstalling view");
+  // The install folder goes last; the done view comes right after.
+  if (!WaitUntil([&] { return GetFileAttributesW((installed + L"\\Corvo.exe").c_str()) == INVALID_FILE_ATTRIBUTES; })) {
+    return Missing("the uninstall's end");
+  }
+  Sleep(3000);
+  if (!Picture(uninstaller, folder, L"uninstaller-done.png")) return Missing("the done view");
+  ClickAt(uninstaller, 320, 401);  // 完成
+  const bool ended = Ended(uninstall);
+  CloseHandle(uninstall);
+  return ended || Missing("the uninstaller's end");
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: wizardtour <installer.exe> <folder>\n");
+    return 2;
+  }
+  CreateDirectoryW(argv[2], nullptr);
+  return Tour(argv[1], argv[2]) ? 0 : 1;
+}
