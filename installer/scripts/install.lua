@@ -82,10 +82,12 @@ function Sleep(ms)
   if sleep then sleep(ms) end
 end
 
+-- Asked in UTF-16: an install folder named in another script than the
+-- system's ANSI code page has no ANSI form.
 function CheckPathExist(path)
-  local exists = GLibTab.Shlwapi:Get("PathFileExistsA", "int")
+  local exists = GLibTab.Shlwapi:Get("PathFileExistsW", "int")
   if not exists then return 0 end
-  return (exists(AString.New(nil, path)))
+  return (exists(WString.New(nil, path)))
 end
 
 function VersionStringToLargeInt(t)

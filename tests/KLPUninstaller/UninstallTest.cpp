@@ -12,6 +12,7 @@
 #include "MachineSnapshot.h"
 #include "StandIn.h"
 #include "TestInstallers.h"
+#include "WinHandles.h"
 
 namespace klp::test {
 namespace {
@@ -132,14 +133,50 @@ class UninstallTest : public ::testing::Test {
   void TearDown() override { ForgetPendingRenames(); }
 };
 
-TEST_F(UninstallTest, SilentUninstallGivesTheMachineBackAsItWas) {
+struct RoundTrip {
+  const char* name;
+  const wchar_t* folder;  // nullptr: the default install folder
+};
+
+// The default folder, and one named in scripts that no ANSI code page holds
+// together (Cyrillic, CJK and accented Latin in one path). ctest runs these
+// once more as an account named in another script (KLP_WINE_USER), whose
+// profile, temp and desktop folders are named so too.
+const RoundTrip kRoundTrips[] = {
+    {"DefaultFolder", nullptr},
+    {"FolderInAnyScript", L"C:\\\u041f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u044b\\\u9752\u79be Zo\u00eb"},
+};
+
+class UninstallRoundTripTest : public UninstallTest, public ::testing::WithParamInterface<RoundTrip> {};
+
+INSTANTIATE_TEST_SUITE_P(Names, UninstallRoundTripTest, ::testing::ValuesIn(kRoundTrips),
+                         [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.name); });
+
+bool HasLineStartingWith(const std::vector<std::string>& lines, const std::string& prefix) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+}
+
+TEST_P(UninstallRoundTripTest, SilentUninstallGivesTheMachineBackAsItWas) {
+  const RoundTrip& trip = GetParam();
+  std::wstring arguments;
+  if (trip.folder) {
+    // The user's own folder of programs, which the install goes into.
+    const std::wstring parent = std::wstring(trip.folder).substr(0, std::wstring(trip.folder).rfind(L'\\'));
+    CreateDirectoryW(parent.c_str(), nullptr);
+    arguments = L"\"/d=" + std::wstring(trip.folder) + L"\"";
+  }
   const MachineSnapshot before = TakeSnapshot();
   StandInLog log;
-  const std::wstring folder = Install();
+  const std::wstring folder = Install(arguments);
+  if (trip.folder) EXPECT_EQ(folder, trip.folder);
   const MachineSnapshot installed = TakeSnapshot();
   EXPECT_GT(Differences(before, installed, kLeftBehind).size(), 20u) << "the install changed the machine";
   EXPECT_TRUE(ServiceInstalled());
-  EXPECT_TRUE(Exists(DesktopShortcut()));
+  EXPECT_TRUE(Exists(DesktopShortcut())) << Utf8(DesktopShortcut());
+  EXPECT_TRUE(HasLineStartingWith(log.Lines(), "CADEditorLib.ocx DllRegisterServer() -> 0"));
+  WIN32_FIND_DATAW found{};
+  UniqueFindHandle dated(FindFirstFileW((Env(L"TEMP") + L"\\Install_96_*.log").c_str(), &found));
+  EXPECT_TRUE(dated) << "no dated log in " << Utf8(Env(L"TEMP"));
 
   // Management tools run this command as it stands.
   const std::wstring quiet = RegText(HKEY_LOCAL_MACHINE, kUninstallKey, L"QuietUninstallString");
@@ -153,21 +190,22 @@ TEST_F(UninstallTest, SilentUninstallGivesTheMachineBackAsItWas) {
 
   // The removal is reported like the install, to the uninstall endpoint.
   const std::vector<std::string> calls = log.Lines();
-  auto recorded = [&](const std::string& prefix) {
-    return std::any_of(calls.begin(), calls.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
-  };
-  EXPECT_TRUE(recorded("substat.dll stat_http_post(\"http://stat.corvo.example/api/UnInstallStat\""));
-  EXPECT_TRUE(recorded("substat.dll stat_install(2)"));
-  EXPECT_TRUE(recorded("CorvoSvr.exe main(\"-u\")"));
+  EXPECT_TRUE(HasLineStartingWith(calls, "substat.dll stat_http_post(\"http://stat.corvo.example/api/UnInstallStat\""));
+  EXPECT_TRUE(HasLineStartingWith(calls, "substat.dll stat_install(2)"));
+  EXPECT_TRUE(HasLineStartingWith(calls, "CorvoSvr.exe main(\"-u\")"));
+  EXPECT_TRUE(HasLineStartingWith(calls, "CADEditorLib.ocx DllUnregisterServer() -> 0"));
 
-  // Each firewall rule of the install is deleted by its name and program.
+  // Each firewall rule of the install is added and deleted by its name and
+  // program.
   const std::vector<std::string> netsh = ReadLines(L"C:\\klp-netsh.log");
   for (const wchar_t* program : {L"CorvoLauncher.exe", L"Corvo.exe", L"CorvoSvr.exe", L"corvo_proxy.exe",
                                  L"CorvoLiveup.exe", L"" STANDIN_VERSION L"\\tools.exe"}) {
-    const std::string rule = Utf8(L"advfirewall firewall delete rule name=\"青禾双核浏览器\" program=\"" + folder + L"\\" +
-                                  program + L"\"");
-    EXPECT_TRUE(std::any_of(netsh.begin(), netsh.end(), [&](const std::string& l) { return l.rfind(rule, 0) == 0; }))
-        << rule;
+    const std::wstring named = L" rule name=\"\u9752\u79be\u53cc\u6838\u6d4f\u89c8\u5668\" ";
+    const std::wstring path = L"program=\"" + folder + L"\\" + program + L"\"";
+    for (const std::wstring& line : {L"advfirewall firewall add" + named + L"dir=in action=allow " + path,
+                                     L"advfirewall firewall delete" + named + path}) {
+      EXPECT_TRUE(HasLineStartingWith(netsh, Utf8(line))) << Utf8(line);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gdiplus.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "KitSession.h"
@@ -78,46 +79,71 @@ bool UiDriver::PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
   return true;
 }
 
-Screenshot Capture(HWND window) {
+namespace {
+
+// A 32-bit top-down bitmap of the size, compatible with `dc`, that `draw`
+// paints into; its pixels read back (opaque).
+Screenshot Paint(HDC dc, int width, int height, const std::function<void(HDC)>& draw) {
   Screenshot shot;
-  RECT rc;
-  GetClientRect(window, &rc);
-  shot.width = rc.right;
-  shot.height = rc.bottom;
-  if (shot.width <= 0 || shot.height <= 0) return shot;
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  HDC windowDc = GetDC(window);
-  HDC memory = CreateCompatibleDC(windowDc);
+  if (width <= 0 || height <= 0) return shot;
+  shot.width = width;
+  shot.height = height;
+  HDC memory = CreateCompatibleDC(dc);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = shot.width;
-  info.bmiHeader.biHeight = -shot.height;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = SelectObject(memory, bitmap);
-  // The window's own drawing, then the child text boxes on top, as the
-  // screen composes them.
-  SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
-  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (!IsWindowVisible(child)) continue;
-    RECT cr;
-    GetWindowRect(child, &cr);
-    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&cr), 2);
-    const POINT origin = {cr.left, cr.top};
-    SetViewportOrgEx(memory, origin.x, origin.y, nullptr);
-    SendMessageW(child, WM_PRINT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
-    SetViewportOrgEx(memory, 0, 0, nullptr);
-  }
+  draw(memory);
   GdiFlush();
   const auto* src = static_cast<const uint32_t*>(bits);
-  shot.pixels.assign(src, src + static_cast<size_t>(shot.width) * shot.height);
+  shot.pixels.assign(src, src + static_cast<size_t>(width) * height);
   for (auto& p : shot.pixels) p |= 0xFF000000u;
   SelectObject(memory, old);
   DeleteObject(bitmap);
   DeleteDC(memory);
+  return shot;
+}
+
+}  // namespace
+
+Screenshot Capture(HWND window) {
+  RECT rc;
+  GetClientRect(window, &rc);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  HDC windowDc = GetDC(window);
+  Screenshot shot = Paint(windowDc, rc.right, rc.bottom, [&](HDC memory) {
+    // The window's own drawing, then the child text boxes on top, as the
+    // screen composes them.
+    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      if (!IsWindowVisible(child)) continue;
+      RECT cr;
+      GetWindowRect(child, &cr);
+      MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&cr), 2);
+      SetViewportOrgEx(memory, cr.left, cr.top, nullptr);
+      SendMessageW(child, WM_PRINT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
+      SetViewportOrgEx(memory, 0, 0, nullptr);
+    }
+  });
   ReleaseDC(window, windowDc);
+  return shot;
+}
+
+Screenshot CaptureFromScreen(HWND window) {
+  RECT rc;
+  GetClientRect(window, &rc);
+  POINT origin = {0, 0};
+  ClientToScreen(window, &origin);
+  HDC screen = GetDC(nullptr);
+  Screenshot shot = Paint(screen, rc.right, rc.bottom, [&](HDC memory) {
+    BitBlt(memory, 0, 0, rc.right, rc.bottom, screen, origin.x, origin.y, SRCCOPY);
+  });
+  ReleaseDC(nullptr, screen);
   return shot;
 }
 

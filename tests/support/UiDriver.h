@@ -46,6 +46,10 @@ struct Screenshot {
   uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 Screenshot Capture(HWND window);
+// The same read back from the screen: for a window of another process, which
+// cannot be asked to draw into this one's device context. It must be
+// uncovered.
+Screenshot CaptureFromScreen(HWND window);
 bool SavePng(const Screenshot& shot, const std::wstring& path);
 bool LoadPng(const std::wstring& path, Screenshot& shot);
 // Share of pixels whose colour differs in some channel by more than

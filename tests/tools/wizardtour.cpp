@@ -18,7 +18,8 @@
 namespace {
 
 using klp::test::Always;
-using klp::test::Capture;
+using klp::test::CaptureFromScreen;
+using klp::test::Screenshot;
 using klp::test::MessageBoxDriver;
 using klp::test::SavePng;
 
@@ -49,11 +50,31 @@ void ClickAt(HWND window, int x, int y) {
   PostMessageW(window, WM_LBUTTONUP, 0, at);
 }
 
-bool Picture(HWND window, const std::wstring& folder, const wchar_t* name) {
-  Sleep(1500);  // let the view paint (and the progress move)
+// Whether the window shows anything yet: a view being built is one colour.
+bool Painted(const Screenshot& shot) {
+  if (shot.pixels.empty()) return false;
+  const uint32_t first = shot.pixels.front();
+  size_t other = 0;
+  for (const uint32_t pixel : shot.pixels) other += pixel != first;
+  return other > shot.pixels.size() / 20;
+}
+
+// Waits until the window shows a painted view (unlike `before`, when given),
+// lets it settle and saves it.
+bool Picture(HWND window, const std::wstring& folder, const wchar_t* name, Screenshot* before = nullptr) {
+  if (!WaitUntil([&] {
+        const Screenshot shot = CaptureFromScreen(window);
+        return Painted(shot) && (!before || shot.pixels != before->pixels);
+      })) {
+    return false;
+  }
+  Sleep(1500);  // let the view finish painting (and the progress move)
+  const Screenshot shot = CaptureFromScreen(window);
   const std::wstring path = folder + L"\\" + name;
-  if (!SavePng(Capture(window), path)) return false;
+  if (!SavePng(shot, path)) return false;
   std::printf("   %ls\n", path.c_str());
+  std::fflush(stdout);
+  if (before) *before = shot;
   return true;
 }
 
@@ -67,18 +88,20 @@ std::wstring UninstallValue(const wchar_t* name) {
 }
 
 // The finished view shows a QR code in the middle of the window: many dark
-// pixels where the other views have none.
+// and many light pixels where the other views have one colour.
 bool ShowsQrCode(HWND window) {
-  const klp::test::Screenshot shot = Capture(window);
+  const Screenshot shot = CaptureFromScreen(window);
   if (shot.width < 400 || shot.height < 300) return false;
-  int dark = 0;
+  int dark = 0, light = 0;
   for (int y = 150; y < 270; y += 2) {
     for (int x = 260; x < 380; x += 2) {
       const uint32_t pixel = shot.At(x, y);
-      if (((pixel >> 16) & 0xFF) < 90 && ((pixel >> 8) & 0xFF) < 90 && (pixel & 0xFF) < 90) ++dark;
+      const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+      if (r < 90 && g < 90 && b < 90) ++dark;
+      if (r > 170 && g > 170 && b > 170) ++light;
     }
   }
-  return dark > 600;  // of 3600 samples
+  return dark > 600 && light > 600;  // of 3600 samples
 }
 
 HANDLE Start(std::wstring commandLine) {
@@ -104,9 +127,10 @@ bool Tour(const std::wstring& installer, const std::wstring& folder) {
 
   HANDLE setup = Start(L"\"" + installer + L"\"");
   HWND wizard = setup ? WaitForWizard(L"CDlgInstall") : nullptr;
-  if (!wizard || !Picture(wizard, folder, L"installer-options.png")) return Missing("the installer's wizard");
+  Screenshot shown;
+  if (!wizard || !Picture(wizard, folder, L"installer-options.png", &shown)) return Missing("the installer's wizard");
   ClickAt(wizard, 320, 257);  // 快速安装
-  if (!Picture(wizard, folder, L"installer-installing.png")) return Missing("the installing view");
+  if (!Picture(wizard, folder, L"installer-installing.png", &shown)) return Missing("the installing view");
   if (!WaitUntil([&] { return ShowsQrCode(wizard); })) return Missing("the finished view");
   if (!Picture(wizard, folder, L"installer-finished.png")) return Missing("the finished view");
   ClickAt(wizard, 320, 435);  // 立即体验
@@ -116,9 +140,11 @@ bool Tour(const std::wstring& installer, const std::wstring& folder) {
   const std::wstring installed = UninstallValue(L"InstallLocation");
   HANDLE uninstall = Start(UninstallValue(L"UninstallString"));
   HWND uninstaller = uninstall ? WaitForWizard(L"CDlgUninstall") : nullptr;
-  if (!uninstaller || !Picture(uninstaller, folder, L"uninstaller-confirm.png")) return Missing("the uninstaller's wizard");
+  if (!uninstaller || !Picture(uninstaller, folder, L"uninstaller-confirm.png", &shown)) {
+    return Missing("the uninstaller's wizard");
+  }
   ClickAt(uninstaller, 404, 328);  // 卸载
-  if (!Picture(uninstaller, folder, L"uninstaller-uninstalling.png")) return Missing("the uninstalling view");
+  if (!Picture(uninstaller, folder, L"uninstaller-uninstalling.png", &shown)) return Missing("the uninstalling view");
   // The install folder goes last; the done view comes right after.
   if (!WaitUntil([&] { return GetFileAttributesW((installed + L"\\Corvo.exe").c_str()) == INVALID_FILE_ATTRIBUTES; })) {
     return Missing("the uninstall's end");

@@ -6,7 +6,6 @@
 #include <cwchar>
 
 #include "QXBaseLog.h"
-#include "TextConvert.h"
 
 namespace klp {
 
@@ -22,7 +21,7 @@ std::wstring RunLogPath(const wchar_t* name, int appId) {
 std::wstring OpenRunLog(const wchar_t* name, int appId) {
   const std::wstring path = RunLogPath(name, appId);
   DeleteFileW(path.c_str());
-  CQXBaseLog::Instance().InitLogger(WideToAnsi(path).c_str());
+  CQXBaseLog::Instance().InitLogger(path);
   return path;
 }
 

@@ -69,7 +69,7 @@ bool DoScriptFile(const std::wstring& path) {
     return false;
   }
   const size_t slash = path.find_last_of(L'\\');
-  const std::string chunkName = WideToAnsi(slash == std::wstring::npos ? path : path.substr(slash + 1));
+  const std::string chunkName = WideToUtf8(slash == std::wstring::npos ? path : path.substr(slash + 1));
   return KLPScriptEngine::Instance().DoBuffer(bytes.data(), bytes.size(), chunkName.c_str());
 }
 

@@ -15,54 +15,58 @@
 namespace klp {
 namespace {
 
-std::string Today(const std::string& base) {
+std::wstring Today(const std::wstring& base) {
   SYSTEMTIME now{};
   GetLocalTime(&now);
-  char name[MAX_PATH];
-  std::snprintf(name, sizeof name, "%s_%d-%02d-%02d.log", base.c_str(), now.wYear, now.wMonth, now.wDay);
+  wchar_t name[MAX_PATH];
+  _snwprintf(name, MAX_PATH - 1, L"%s_%d-%02d-%02d.log", base.c_str(), now.wYear, now.wMonth, now.wDay);
   return name;
 }
 
+// The logs lie in a folder whose name no ANSI code page holds whole, as a
+// user's temp folder does when the account is named in another script.
 class QXBaseLogTest : public ::testing::Test {
  protected:
+  void SetUp() override { ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)); }
   void TearDown() override { spdlog::drop("both"); }
   test::TempDir dir;
-  std::string folder = WideToAnsi(dir.path());
-  std::wstring Path(const std::string& name) { return dir / AnsiToWide(name); }
+  std::wstring folder = dir / L"\u5f20\u4e09 \u0416\u0443\u0440\u043d\u0430\u043b Zo\u00eb";
+  std::wstring Path(const std::wstring& name) { return folder + L"\\" + name; }
 };
 
 TEST_F(QXBaseLogTest, CleaningKeepsTodayAndOtherFamilies) {
   struct Entry {
-    std::string name;
+    std::wstring name;
     bool kept;
   };
   const Entry entries[] = {
-      {Today("app"), true},          {"app_2024-01-03.log", false}, {"app_old.txt", false},
-      {"app", false},                {"application_1.log", true},   {"appx_2024-01-03.log", true},
-      {"other_2024-01-03.log", true},
+      {Today(L"app"), true},           {L"app_2024-01-03.log", false}, {L"app_old.txt", false},
+      {L"app", false},                 {L"application_1.log", true},   {L"appx_2024-01-03.log", true},
+      {L"other_2024-01-03.log", true}, {L"\u5f20_2024-01-03.log", true},
   };
   for (const Entry& e : entries) test::WriteFile(Path(e.name), "x");
-  CQXBaseLog::CleanOldLogs(folder.c_str(), "app");
-  for (const Entry& e : entries) EXPECT_EQ(test::Exists(Path(e.name)), e.kept) << e.name;
+  CQXBaseLog::CleanOldLogs(folder, L"app");
+  for (const Entry& e : entries) EXPECT_EQ(test::Exists(Path(e.name)), e.kept) << WideToUtf8(e.name);
 }
 
 TEST_F(QXBaseLogTest, BaseWithUnderscoreMatchesNothing) {
-  const std::string older = "Install_96_2024-01-04.log";
+  const std::wstring older = L"Install_96_2024-01-04.log";
   test::WriteFile(Path(older), "x");
-  CQXBaseLog::CleanOldLogs(folder.c_str(), "Install_96");
+  CQXBaseLog::CleanOldLogs(folder, L"Install_96");
   EXPECT_TRUE(test::Exists(Path(older)));
 }
 
 TEST_F(QXBaseLogTest, OpensTodaysDatedFile) {
-  CQXBaseLog::Instance().InitLogger((folder + "\\Install_96.log").c_str());
-  EXPECT_TRUE(test::Exists(Path(Today("Install_96"))));
-  EXPECT_FALSE(test::Exists(Path("Install_96.log")));
+  CQXBaseLog::Instance().InitLogger(Path(L"Install_96.log"));
+  CQXBaseLog::Instance().Write(L"\u5f20\u4e09");
+  EXPECT_NE(test::ReadFile(Path(Today(L"Install_96"))).find("\xe5\xbc\xa0\xe4\xb8\x89\r\n"), std::string::npos);
+  EXPECT_FALSE(test::Exists(Path(L"Install_96.log")));
 }
 
 TEST_F(QXBaseLogTest, FileThatCannotBeOpenedIsReportedAndTheRunGoesOn) {
-  CreateDirectoryW(Path(Today("Install_7")).c_str(), nullptr);  // a folder where the file should be
+  CreateDirectoryW(Path(Today(L"Install_7")).c_str(), nullptr);  // a folder where the file should be
   test::DebugOutputRecorder recorder;
-  CQXBaseLog::Instance().InitLogger((folder + "\\Install_7.log").c_str());
+  CQXBaseLog::Instance().InitLogger(Path(L"Install_7.log"));
   const auto lines = recorder.Lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind(L"InitLogger: cannot create ", 0), 0u) << lines[0];
@@ -74,11 +78,11 @@ TEST_F(QXBaseLogTest, FileThatCannotBeOpenedIsReportedAndTheRunGoesOn) {
 // (A symbolic link is refused the same way on Windows; Wine reports its
 // links to files as the files themselves, so it cannot show that.)
 TEST_F(QXBaseLogTest, HardLinkPlantedAtTodaysNameIsReplacedAndItsFileKept) {
-  const std::wstring target = Path("target.dll");
+  const std::wstring target = Path(L"target.dll");
   test::WriteFile(target, "system file");
-  const std::wstring today = Path(Today("Install_5"));
+  const std::wstring today = Path(Today(L"Install_5"));
   ASSERT_TRUE(CreateHardLinkW(today.c_str(), target.c_str(), nullptr)) << GetLastError();
-  CQXBaseLog::Instance().InitLogger((folder + "\\Install_5.log").c_str());
+  CQXBaseLog::Instance().InitLogger(Path(L"Install_5.log"));
   ASSERT_NE(spdlog::get("both"), nullptr);
   spdlog::get("both")->info("a line of the run");
   spdlog::drop("both");

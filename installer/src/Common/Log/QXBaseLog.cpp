@@ -1,15 +1,12 @@
 #include "QXBaseLog.h"
 
 #include <windows.h>
-#include <shlwapi.h>
 
-#include <spdlog/details/os.h>
 #include <spdlog/sinks/base_sink.h>
-#include <spdlog/sinks/daily_file_sink.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -57,35 +54,49 @@ bool IsPlainFile(HANDLE file) {
          info.nNumberOfLinks == 1;
 }
 
-UniqueFileHandle OpenDatedLog(const std::string& path) {
+UniqueFileHandle OpenDatedLog(const std::wstring& path) {
   // Shared for writing: a second installer started meanwhile opens it too.
   constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
-  UniqueFileHandle file(CreateFileA(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, kShare, nullptr, OPEN_EXISTING,
+  UniqueFileHandle file(CreateFileW(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, kShare, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (file && IsPlainFile(file.get())) return file;
   file.reset();
-  DeleteFileA(path.c_str());  // a link goes, never what it points at
-  return UniqueFileHandle(CreateFileA(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, kShare, nullptr, CREATE_NEW,
+  DeleteFileW(path.c_str());  // a link goes, never what it points at
+  return UniqueFileHandle(CreateFileW(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, kShare, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+std::wstring TodayText() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  wchar_t text[16] = L"";
+  _snwprintf(text, 15, L"%d-%02d-%02d", now.wYear, now.wMonth, now.wDay);
+  return text;
+}
+
+// `path` with today's date before its extension, as a daily file sink names
+// it: C:\x\Install_96.log gives C:\x\Install_96_2026-12-14.log.
+std::wstring DatedName(const std::wstring& path) {
+  const size_t name = path.find_last_of(L"\\/") + 1;  // 0 when there is no folder
+  size_t dot = path.rfind(L'.');
+  if (dot == std::wstring::npos || dot <= name) dot = path.size();  // no extension (or a leading dot only)
+  return path.substr(0, dot) + L"_" + TodayText() + path.substr(dot);
 }
 
 }  // namespace
 
-void CQXBaseLog::InitLogger(const char* path) {
-  char folder[MAX_PATH] = "";
-  lstrcpynA(folder, path, MAX_PATH);
-  PathRemoveExtensionA(folder);
-  char base[MAX_PATH] = "";
-  lstrcpynA(base, PathFindFileNameA(folder), MAX_PATH);
-  PathRemoveFileSpecA(folder);
+void CQXBaseLog::InitLogger(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  const std::wstring folder = slash == std::wstring::npos ? L"." : path.substr(0, slash);
+  std::wstring base = slash == std::wstring::npos ? path : path.substr(slash + 1);
+  base.resize(std::min(base.size(), base.rfind(L'.')));
   CleanOldLogs(folder, base);
 
   try {
-    const std::string dated =
-        spdlog::sinks::daily_filename_calculator::calc_filename(path, spdlog::details::os::localtime());
+    const std::wstring dated = DatedName(path);
     UniqueFileHandle file = OpenDatedLog(dated);
     if (!file) {
-      OutputDebugStringA(("InitLogger: cannot create " + dated).c_str());
+      OutputDebugStringW((L"InitLogger: cannot create " + dated).c_str());
       return;
     }
     auto sink = std::make_shared<HandleSink>(std::move(file));
@@ -106,32 +117,19 @@ void CQXBaseLog::Write(const std::wstring& line) {
   if (logger_) logger_->info(WideToUtf8(line));
 }
 
-void CQXBaseLog::CleanOldLogs(const char* folder, const char* base) {
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  char today[MAX_PATH] = "";
-  std::snprintf(today, sizeof today, "%s_%d-%02d-%02d.log", base, now.wYear, now.wMonth, now.wDay);
-
-  char pattern[MAX_PATH] = "";
-  std::snprintf(pattern, sizeof pattern, "%s\\*.*", folder);
-  WIN32_FIND_DATAA entry{};
-  UniqueFindHandle search(FindFirstFileA(pattern, &entry));
+void CQXBaseLog::CleanOldLogs(const std::wstring& folder, const std::wstring& base) {
+  const std::wstring today = base + L"_" + TodayText() + L".log";
+  WIN32_FIND_DATAW entry{};
+  UniqueFindHandle search(FindFirstFileW((folder + L"\\*.*").c_str(), &entry));
   if (!search) {
     std::printf("%s", "搜索失败!");
     return;
   }
-  // The entry FindFirstFileA gave is not looked at; the walk starts after it.
-  while (FindNextFileA(search.get(), &entry)) {
-    const char* name = entry.cFileName;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    if (std::strcmp(name, today) == 0) continue;
-    const char* underscore = std::strchr(name, '_');
-    const size_t stemLength = underscore ? static_cast<size_t>(underscore - name) : std::strlen(name);
-    if (stemLength == std::strlen(base) && std::strncmp(name, base, stemLength) == 0) {
-      char full[MAX_PATH] = "";
-      std::snprintf(full, sizeof full, "%s\\%s", folder, name);
-      DeleteFileA(full);
-    }
+  // The entry FindFirstFileW gave is not looked at; the walk starts after it.
+  while (FindNextFileW(search.get(), &entry)) {
+    const std::wstring name = entry.cFileName;
+    if (name == L"." || name == L".." || name == today) continue;
+    if (name.substr(0, name.find(L'_')) == base) DeleteFileW((folder + L"\\" + name).c_str());
   }
 }
 

@@ -18,14 +18,14 @@ class CQXBaseLog {
   static CQXBaseLog& Instance();
   virtual ~CQXBaseLog();
 
-  // `path` (ANSI) names the undated log; the file opened carries the date
-  // before the extension. Failures go to the debug output only.
-  void InitLogger(const char* path);
+  // `path` names the undated log; the file opened carries the date before
+  // the extension. Failures go to the debug output only.
+  void InitLogger(const std::wstring& path);
   // One line into the log (UTF-8), when it is open.
   void Write(const std::wstring& line);
   // Deletes the entries of `folder` whose name before its first "_" equals
   // `base`, except today's file `base`_YYYY-MM-DD.log.
-  static void CleanOldLogs(const char* folder, const char* base);
+  static void CleanOldLogs(const std::wstring& folder, const std::wstring& base);
 
  private:
   CQXBaseLog() = default;

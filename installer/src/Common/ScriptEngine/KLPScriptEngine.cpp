@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "DebugOutput.h"
+#include "ScriptFileOpen.h"
 #include "ScriptFunctionTable.h"
 #include "ScriptNumbers.h"
 #include "ScriptTypes.h"
@@ -51,6 +52,7 @@ KLPScriptEngine::KLPScriptEngine() {
   state_ = luaL_newstate();
   if (!state_) throw std::runtime_error("E_FAIL: no script state");
   luaL_openlibs(state_);
+  OpenFilesByWidePaths(state_);
   OpenScriptTypes(state_);
   OpenNativeBridge(state_);
   RegisterScriptFunctions(state_);
@@ -82,7 +84,7 @@ bool KLPScriptEngine::DoResLua(const wchar_t* type, const wchar_t* name) {
     DebugLine(L"ResSize == 0\r\n");
     return false;
   }
-  const std::string chunkName = WideToAnsi(name);
+  const std::string chunkName = WideToUtf8(name);  // script texts are UTF-8
   return DoBuffer(data, size, chunkName.c_str());
 }
 
