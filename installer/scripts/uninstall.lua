@@ -317,7 +317,7 @@ local function put_aside(path)
     Lua_DeleteFileAfterReboot(folder)
     return true
   end
-  Lua_DelFileRecursive(folder)  -- empty: the move did not happen
+  remove_empty_folder(folder)  -- the move did not happen
   return false
 end
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "MessageBoxDriver.h"
+#include "TestPaths.h"
 #include "UiDriver.h"
 
 namespace {
@@ -26,12 +27,7 @@ using klp::test::SavePng;
 constexpr DWORD kLimitMs = 300000;  // the emulated test machine is slow
 const wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvo";
 
-bool WaitUntil(const std::function<bool()>& done, DWORD ms = kLimitMs) {
-  for (const ULONGLONG end = GetTickCount64() + ms; GetTickCount64() < end; Sleep(100)) {
-    if (done()) return true;
-  }
-  return false;
-}
+bool WaitUntil(const std::function<bool()>& done) { return klp::test::WaitUntil(done, kLimitMs); }
 
 // The top-level window of the class once its set-up gave it a title.
 HWND WaitForWizard(const wchar_t* windowClass) {
