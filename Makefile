@@ -30,6 +30,7 @@ build: deps $(BUILD)/host/build.ninja $(foreach a,$(ARCHES),$(BUILD)/$(a)/build.
 	ninja -C $(BUILD)/x86_64
 	tools/pack-installer --arch i686 --out $(BUILD)/out/CorvoSetup.exe
 	tools/pack-installer --arch x86_64 --out $(BUILD)/out/x86_64/CorvoSetup.exe
+	cp $(BUILD)/i686/payload/THIRD-PARTY-NOTICES.txt $(BUILD)/out/
 
 # The emulated machine for the i686 tests, where this kernel needs one, is
 # made while the build runs.
@@ -41,12 +42,13 @@ test: deps
 demo: build
 	tools/demo
 
-# The benchmarks need NSIS beside the base packages, and only this
-# machine's runnable tree.
-bench: deps $(BUILD)/host/build.ninja $(BUILD)/x86_64/build.ninja
+# The benchmarks need NSIS beside the base packages, this machine's
+# runnable tree, and the shipped i686 installer's code for its size.
+bench: deps $(BUILD)/host/build.ninja $(BUILD)/x86_64/build.ninja $(BUILD)/i686/build.ninja
 	@tools/setup nsis
 	ninja -C $(BUILD)/host
 	ninja -C $(BUILD)/x86_64
+	ninja -C $(BUILD)/i686 installer_parts
 	bench/installer-bench
 
 # libFuzzer with ASan and UBSan from Debian's clang; the code under test gets

@@ -40,6 +40,13 @@ else()
     target_link_options(luac${bits} PRIVATE -m${bits} -static)
     target_link_libraries(luac${bits} PRIVATE m)
   endforeach()
+  # The interpreter reads the configuration's product identity for the
+  # version resources (tools/versionrc.py).
+  add_executable(lua52 ${LUA_SOURCES} ${LUA_DIR}/lua.c)
+  target_compile_definitions(lua52 PRIVATE LUA_COMPAT_ALL LUA_USE_POSIX)
+  target_include_directories(lua52 PRIVATE ${LUA_DIR} ${LUA_SHIM_DIR})
+  target_compile_options(lua52 PRIVATE -w)
+  target_link_libraries(lua52 PRIVATE m)
 endif()
 
 # --- LZMA SDK 7z decoder (C) ---------------------------------------------
@@ -71,7 +78,9 @@ if(CMAKE_CROSSCOMPILING)
   add_library(spdlog STATIC ${SPDLOG_DIR}/src/spdlog.cpp ${SPDLOG_DIR}/src/file_sinks.cpp ${SPDLOG_DIR}/src/color_sinks.cpp
               ${SPDLOG_DIR}/src/async.cpp ${SPDLOG_DIR}/src/cfg.cpp)
   target_include_directories(spdlog SYSTEM PUBLIC ${SPDLOG_DIR}/include)
-  target_compile_definitions(spdlog PUBLIC SPDLOG_COMPILED_LIB SPDLOG_FMT_EXTERNAL)
+  # The log names its own logger; spdlog's default one (a console sink)
+  # would only add code.
+  target_compile_definitions(spdlog PUBLIC SPDLOG_COMPILED_LIB SPDLOG_FMT_EXTERNAL SPDLOG_DISABLE_DEFAULT_LOGGER)
   target_link_libraries(spdlog PUBLIC fmt)
   target_compile_options(spdlog PRIVATE -w)
 endif()
@@ -100,7 +109,8 @@ target_compile_options(minizip PRIVATE -w)
 set(PUGIXML_DIR ${KLP_DEPS_SRC}/pugixml/src)
 add_library(pugixml STATIC ${PUGIXML_DIR}/pugixml.cpp)
 target_include_directories(pugixml SYSTEM PUBLIC ${PUGIXML_DIR})
-target_compile_definitions(pugixml PUBLIC PUGIXML_WCHAR_MODE)
+# The kit walks the layout's nodes itself: no XPath (half of pugixml's code).
+target_compile_definitions(pugixml PUBLIC PUGIXML_WCHAR_MODE PUGIXML_NO_XPATH)
 target_compile_options(pugixml PRIVATE -w)
 
 # --- jsoncpp, mbedTLS and libcurl (the offer information download) -----------

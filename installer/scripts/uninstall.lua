@@ -56,7 +56,7 @@ local function product_entries()
   return {
     global_main_app_name, global_main_app_name_inner, global_service_file_name, global_proxy_file_name,
     global_liveup_file_name, "Uninstall.exe", "func_helper.dll", global_version, "substat.dll",
-    "Uninst.dar0", "Uninst.dar1", INSTALL_RECORD,
+    "THIRD-PARTY-NOTICES.txt", "Uninst.dar0", "Uninst.dar1", INSTALL_RECORD,
   }
 end
 

@@ -34,6 +34,7 @@ TEST(PayloadLayoutTest, HoldsExactlyTheShippedFiles) {
       L"corvo_proxy.exe",
       L"CorvoLiveup.exe",
       L"Uninstall.exe",
+      L"THIRD-PARTY-NOTICES.txt",
       L"func_helper.dll",
       L"ShellExt\\ShellExtCmd.exe",
       v + L"substat.dll",

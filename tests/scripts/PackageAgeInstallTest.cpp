@@ -1,8 +1,10 @@
 // The package-age check of a packed installer with the shipped scripts: the
-// installer reads its own signature's signing time, and a package older
-// than the configuration's day count (14) installs the old icon, which the
-// install records as UseOldIcon. tests/scripts/sign-aged-copies signs the
-// copies as the run starts.
+// installer reads its own signature's time (its time stamp, or else its
+// signing time), and a package older than the configuration's day count
+// (14) installs the old icon, which the install records as UseOldIcon. The
+// copies are signed as the run starts: by tests/scripts/sign-aged-copies
+// with a signing time, by tests/scripts/sign-release-builds through the
+// packer with time stamps.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -14,9 +16,9 @@
 namespace klp::test {
 namespace {
 
-TEST(PackageAgeInstallTest, TheSigningTimeDecidesTheIcon) {
+TEST(PackageAgeInstallTest, TheSignatureTimeDecidesTheIcon) {
   const std::wstring aged = Env(L"KLP_AGED_DIR");
-  ASSERT_FALSE(aged.empty()) << "run by tests/scripts/sign-aged-copies";
+  ASSERT_FALSE(aged.empty()) << "run by tests/scripts/sign-aged-copies or sign-release-builds";
   // In this order: once an install recorded the old icon, later installs
   // keep it whatever their own age.
   const struct {

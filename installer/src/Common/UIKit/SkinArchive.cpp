@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "TextConvert.h"
 
@@ -18,7 +19,9 @@ struct MemoryFile {
 
 voidpf ZCALLBACK OpenMemory(voidpf opaque, const void* /*name*/, int mode) {
   if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
-  return new MemoryFile{static_cast<const std::vector<unsigned char>*>(opaque)};
+  // minizip is C: nothing may be thrown through it. Out of memory is a
+  // failed open, which it reports.
+  return new (std::nothrow) MemoryFile{static_cast<const std::vector<unsigned char>*>(opaque)};
 }
 
 uLong ZCALLBACK ReadMemory(voidpf, voidpf stream, void* buffer, uLong size) {
