@@ -8,9 +8,10 @@ import shutil
 import struct
 import subprocess
 
+from peimage import Image
+
 # Files whose Windows loader image a signature covers.
 PROGRAM_SUFFIXES = (".exe", ".dll", ".ocx", ".sys", ".cpl", ".scr")
-IMAGE_DIRECTORY_ENTRY_SECURITY = 4
 
 
 class SigningError(Exception):
@@ -19,21 +20,13 @@ class SigningError(Exception):
 
 def signature_size(path):
     """The size of a PE file's certificate table: 0 for an unsigned program,
-    None for a file that is no PE image."""
+    None for a file that is no PE image. The headers lie in the first page."""
     with open(path, "rb") as f:
         head = f.read(4096)
-    if len(head) < 0x40 or head[:2] != b"MZ":
+    try:
+        return Image(head).security_size
+    except (ValueError, struct.error):
         return None
-    pe = struct.unpack_from("<I", head, 0x3C)[0]
-    if pe + 24 + 2 > len(head) or head[pe:pe + 4] != b"PE\0\0":
-        return None
-    optional = pe + 24
-    magic = struct.unpack_from("<H", head, optional)[0]
-    directories = optional + (96 if magic == 0x10B else 112)
-    at = directories + 8 * IMAGE_DIRECTORY_ENTRY_SECURITY
-    if at + 8 > len(head):
-        return None
-    return struct.unpack_from("<I", head, at + 4)[0]
 
 
 class Signer:
@@ -83,17 +76,13 @@ class Signer:
 
     def sign_unsigned_programs(self, folder):
         """Signs every program in folder that carries no signature yet;
-        a program that arrives signed keeps its maker's signature. Returns
-        the paths signed, relative to folder."""
-        signed = []
+        a program that arrives signed keeps its maker's signature."""
         for base, dirs, files in os.walk(folder):
             dirs.sort()
             for name in sorted(files):
                 path = os.path.join(base, name)
                 if name.lower().endswith(PROGRAM_SUFFIXES) and signature_size(path) == 0:
                     self.sign_in_place(path)
-                    signed.append(os.path.relpath(path, folder))
-        return signed
 
 
 def staged_copy(folder, work):
