@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "KLPScriptEngine.h"
+#include "SingleInstance.h"
 #include "WinHandles.h"
 
 namespace klp {

@@ -7,9 +7,6 @@
 
 namespace klp {
 
-// The class of the waiting window, for a second start to bring it forward.
-inline constexpr wchar_t kOfferWaitClass[] = L"CDlgInstallWait";
-
 // FetchOfferInfo; when the configuration names an offered product, on a
 // worker thread while the waiting window shows.
 OfferInfo FetchOfferShowingAWait(KLPScriptEngine& engine);

@@ -1,63 +1,11 @@
 #include "WindowedRun.h"
 
-#include "DebugOutput.h"
 #include "DlgInstall.h"
 #include "KLPScriptEngine.h"
-#include "KitSession.h"
-#include "LibrarySearch.h"
 #include "OfferWait.h"
-#include "WinHandles.h"
+#include "WizardStartUp.h"
 
 namespace klp {
-namespace {
-
-void MakeDpiAware() {
-  UniqueModule shcore(LoadSystemLibrary(L"shcore.dll"));
-  if (!shcore) return;
-  using SetAwareness = HRESULT(WINAPI*)(int);
-  if (auto set = reinterpret_cast<SetAwareness>(
-          reinterpret_cast<void*>(GetProcAddress(shcore.get(), "SetProcessDpiAwareness")))) {
-    set(1);  // system DPI aware: the wizard scales itself
-  }
-}
-
-bool LoadSkinPackage(HINSTANCE instance) {
-  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(249), L"CUSTOM");
-  HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
-  if (!loaded) {
-    KLP_REPORT_FAILURE(L"LoadResource failed. type : XML, id : LAYOUT.XML");
-    return false;
-  }
-  const void* data = LockResource(loaded);
-  if (!data) {
-    KLP_REPORT_FAILURE(L"LockResource failed.");
-    FreeResource(loaded);
-    return false;
-  }
-  const DWORD size = SizeofResource(instance, found);
-  if (size == 0) {
-    DebugLine(L"ResSize == 0\r\n");
-    FreeResource(loaded);
-    return false;
-  }
-  ui::SetSkinFromMemory(data, size, L"");
-  FreeResource(loaded);
-  return true;
-}
-
-}  // namespace
-
-bool PrepareWizardKit(HINSTANCE instance) {
-  MakeDpiAware();
-  ui::SetInstance(instance);
-  return LoadSkinPackage(instance);
-}
-
-void RunWizard(ui::CWindowBase& wizard) {
-  wizard.Create(nullptr, L"", 0x96C80000, 0x100, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
-  ui::MessageLoop();
-  ui::Shutdown();
-}
 
 bool RunWindowed(HINSTANCE instance, std::unique_ptr<CDlgInstall>& wizard) {
   // Before the window: the wizard's layout depends on the offer.

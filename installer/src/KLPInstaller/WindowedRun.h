@@ -1,6 +1,5 @@
-// The windowed run of the start-up: the offer information, DPI awareness,
-// the skin package handed to the UI kit, the wizard and the kit's message
-// loop.
+// The installer's windowed run: the offer information first, then the
+// wizard (WizardStartUp.h).
 #pragma once
 
 #include <windows.h>
@@ -10,18 +9,6 @@
 namespace klp {
 
 class CDlgInstall;
-namespace ui {
-class CWindowBase;
-}
-
-// DPI awareness, the module instance and the skin package (resource CUSTOM
-// 249) for the kit. False, after the trace lines, when the package resource
-// is missing, cannot be locked or is empty.
-bool PrepareWizardKit(HINSTANCE instance);
-
-// Creates the wizard's window and runs the kit's message loop until the
-// window is gone; then shuts the kit down.
-void RunWizard(ui::CWindowBase& wizard);
 
 // Runs the wizard until its window is gone. False when the skin package
 // resource is missing, cannot be locked or is empty (the wizard is then

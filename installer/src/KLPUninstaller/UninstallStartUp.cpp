@@ -15,7 +15,7 @@
 #include "TextConvert.h"
 #include "UnattendedRun.h"
 #include "WinHandles.h"
-#include "WindowedRun.h"
+#include "WizardStartUp.h"
 
 namespace klp {
 namespace {

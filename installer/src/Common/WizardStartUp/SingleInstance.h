@@ -7,6 +7,10 @@
 
 namespace klp {
 
+// The class of the installer's window that waits for the offer before the
+// wizard, for a second start to bring it forward.
+inline constexpr wchar_t kOfferWaitClass[] = L"CDlgInstallWait";
+
 // "Global\{A043B702-...}" or the configured name, followed by the application
 // id unless that is 0.
 std::wstring SingleInstanceMutexName(const std::wstring& configuredName, int appId);

@@ -7,7 +7,6 @@
 #include <cwchar>
 
 #include "DebugOutput.h"
-#include "OfferWait.h"
 
 namespace klp {
 

@@ -2,7 +2,7 @@
 version resource, what the notices tool accepts from a link map, and which
 files the signer treats as unsigned programs.
 
-  python3 -m unittest discover -s tests/host -p '*_test.py'   (LUA: build/host/lua52)
+  python3 -m unittest discover -s tests/native/tools -p '*_test.py'   (LUA: build/host/lua52)
 """
 import importlib.machinery
 import importlib.util
@@ -13,7 +13,7 @@ import sys
 import tempfile
 import unittest
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 import signing  # noqa: E402
 import versionrc  # noqa: E402
