@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "TestInstallers.h"
+#include "TestPaths.h"
 
 namespace klp::test {
 namespace {
@@ -30,23 +31,24 @@ TEST(ScriptErrorTest, AnEventThatFailsShowsTheErrorWithItsCallStackAndEndsTheRun
   // Called by the host, so without a name.
   const std::wstring event = ScriptFrame(L"unknown", "function KLPSE_BeforeInstall(");
   const struct {
-    const wchar_t* installer;
+    const wchar_t* error;  // KLP_TEST_ERROR: how the event fails
     std::wstring message;
     std::wstring listing;
   } cases[] = {
       // Indexing nil: the handler runs in place of the __index metamethod.
-      {L"error_runtime", L"?:0: attempt to index a nil value",
+      {L"runtime", L"?:0: attempt to index a nil value",
        L"-> | __index() : line -1 [=[C] : line -1]\n" + fail + event},
-      {L"error_table", L"(null)", handler + error + fail + event},
-      {L"error_number", L"42", handler + error + fail + event},
+      {L"table", L"(null)", handler + error + fail + event},
+      {L"number", L"42", handler + error + fail + event},
       // Raised two calls below fail(): raiser first, then each caller.
-      {L"error_deep", L"deep failure",
+      {L"deep", L"deep failure",
        handler + error + ScriptFrame(L"raise_deep()", "function raise_deep(") +
            ScriptFrame(L"call_deep()", "function call_deep(") + fail + event},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "installer: " << testing::PrintToString(std::wstring(c.installer)));
-    const RunResult result = RunTestInstaller(c.installer);
+    SCOPED_TRACE(testing::Message() << "error: " << testing::PrintToString(std::wstring(c.error)));
+    const ScopedEnv failing(L"KLP_TEST_ERROR", c.error);
+    const RunResult result = RunTestInstaller(L"error_event");
     ExpectEndedWithZero(result);
     const std::vector<std::wstring> texts = result.Texts();
     ASSERT_EQ(texts.size(), 5u);

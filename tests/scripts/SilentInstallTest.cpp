@@ -27,24 +27,24 @@ namespace {
 
 const std::wstring kInstallDir = ProgramFilesDir() + L"\\Corvo";
 
-// The installs share the machine; each test starts from what the earlier
-// ones left, in the order written here.
-class SilentInstallTest : public testing::Test {
- protected:
+// What one step of the scenario below works with, fresh for each step: a
+// downloads folder for the installer's copies and the stand-in log of the
+// payload programs' calls.
+struct InstallStep {
   RunResult Install(const wchar_t* name, const std::wstring& fileName = L"CorvoSetup.exe",
                     const std::wstring& arguments = L"", MessageBoxAnswer answer = Always(IDOK)) {
-    return RunInstallerCopy(name, downloads_ / fileName, arguments, std::move(answer));
+    return RunInstallerCopy(name, downloads / fileName, arguments, std::move(answer));
   }
 
   std::string Program(const std::wstring& relative, const std::wstring& arguments) const {
     return ProgramCall(kInstallDir, relative, arguments);
   }
 
-  StandInLog log_;
-  TempDir downloads_;
+  StandInLog log;
+  TempDir downloads;
 };
 
-TEST_F(SilentInstallTest, PackagesForAnotherSystemExplainAndEnd) {
+void PackagesForAnotherSystemExplainAndEnd(InstallStep& s) {
   // No ARM64 here. The x64 package is for another system where the
   // installer is no WOW64 process: 32-bit Windows, and the 64-bit build
   // (the package's rule is written for its 32-bit installer); through WOW64
@@ -52,22 +52,23 @@ TEST_F(SilentInstallTest, PackagesForAnotherSystemExplainAndEnd) {
   BOOL wow64 = FALSE;
   IsWow64Process(GetCurrentProcess(), &wow64);
   const struct {
-    const wchar_t* installer;
+    const wchar_t* package;  // KLP_TEST_PACKAGE: the system the package is built for
     std::wstring text;
   } all[] = {
-      {L"install_x64_package",
+      {L"x64",
        L"\u5f53\u524d\u5b89\u88c5\u5305\u4e0d\u652f\u630132\u4f4d\u64cd\u4f5c\u7cfb\u7edf\uff0c"
        L"\u8bf7\u524d\u5f80\u5b98\u7f51\u4e0b\u8f7d32\u4f4d\u5b89\u88c5\u5305\u3002"},
-      {L"install_arm64_package",
+      {L"arm64",
        L"\u5b89\u88c5\u5305\u4e0d\u652f\u6301\u5f53\u524d\u64cd\u4f5c\u7cfb\u7edf\uff0c"
        L"\u8bf7\u524d\u5f80\u5b98\u7f51\u4e0b\u8f7d\u5b89\u88c5\u5305\u3002"},
   };
   for (const auto& c : all) {
-    if (wow64 && c.installer == std::wstring(L"install_x64_package")) continue;
-    SCOPED_TRACE(WideToUtf8(c.installer));
+    if (wow64 && c.package == std::wstring(L"x64")) continue;
+    SCOPED_TRACE(WideToUtf8(c.package));
+    const ScopedEnv package(L"KLP_TEST_PACKAGE", c.package);
     // Silent: nobody is asked whether to open the download page; the
     // question's default, No, is the answer.
-    const RunResult result = Install(c.installer);
+    const RunResult result = s.Install(L"install_other_system_package");
     EXPECT_TRUE(result.boxes.empty());
     const std::vector<AnsweredBox> answered = AnsweredBoxes(result);
     ASSERT_EQ(answered.size(), 1u);
@@ -79,12 +80,12 @@ TEST_F(SilentInstallTest, PackagesForAnotherSystemExplainAndEnd) {
   EXPECT_FALSE(Exists(kInstallDir));
 }
 
-TEST_F(SilentInstallTest, FirstInstallOnACleanMachine) {
+void FirstInstallOnACleanMachine(InstallStep& s) {
   // Another program already owns .dxf; the install only joins its open-with list.
   SetValue(HKEY_CLASSES_ROOT, L".dxf", L"", L"OtherCad.Drawing");
   DeleteFileW(kNetshLog);
 
-  const RunResult result = Install(L"install_silent");
+  const RunResult result = s.Install(L"install_silent");
   EXPECT_TRUE(result.boxes.empty());
   const std::vector<std::wstring> trace = result.Texts();
   for (const wchar_t* event : {L"KLPSE_BeforeInit", L"KLPSE_BeforeInstall", L"KLPSE_OnInstall",
@@ -94,7 +95,7 @@ TEST_F(SilentInstallTest, FirstInstallOnACleanMachine) {
   EXPECT_TRUE(HasLine(trace, L"global_install_path=" + kInstallDir));
 
   // The payload as packed, plus the uninstaller's two scripts.
-  const std::wstring installer = downloads_ / L"CorvoSetup.exe";
+  const std::wstring installer = s.downloads / L"CorvoSetup.exe";
   std::vector<std::wstring> installed = DescribeTree(ReadTree(kInstallDir), false);
   std::vector<std::wstring> expected = DescribeTree(ReadTree(PayloadDir()), false);
   EXPECT_EQ(ReadFile(kInstallDir + L"\\Uninst.dar0"), ProgramResource(installer, L"LUA", L"GLOBAL_VAR.LUAC"));
@@ -178,7 +179,7 @@ TEST_F(SilentInstallTest, FirstInstallOnACleanMachine) {
   ExpectSameTree(userData + L"\\lng", PayloadDir() + L"\\7.0.6.18\\CadEditorX\\lng", false);
 
   // What the payload's programs were asked to do.
-  const Lines calls = log_.Lines();
+  const Lines calls = s.log.Lines();
   EXPECT_EQ(LinesOf(calls, "substat.dll"),
             (Lines{"substat.dll stat_level(2) -> 0", "substat.dll stat_init() -> 1",
                    "substat.dll stat_install_addr(\"udp.corvo.example\", 8100) -> 0",
@@ -186,9 +187,9 @@ TEST_F(SilentInstallTest, FirstInstallOnACleanMachine) {
                    "substat.dll stat_version_ex(7, 0, 6, 18) -> 0", "substat.dll stat_install(1) -> 0",
                    R"(substat.dll stat_http_post("http://stat.corvo.example/api/InstallStat", null, 0, 1) -> 1)",
                    "substat.dll stat_close(50) -> 0"}));
-  EXPECT_EQ(LinesOf(calls, "ShellExtCmd.exe"), Lines{Program(L"ShellExt\\ShellExtCmd.exe", L"\"--install\"")});
-  EXPECT_EQ(LinesOf(calls, "Corvo.exe"), Lines{Program(L"Corvo.exe", L"\"--set-as-default-browser\"")});
-  EXPECT_EQ(LinesOf(calls, "CorvoSvr.exe main"), Lines{Program(L"CorvoSvr.exe", L"\"-i\"")});
+  EXPECT_EQ(LinesOf(calls, "ShellExtCmd.exe"), Lines{s.Program(L"ShellExt\\ShellExtCmd.exe", L"\"--install\"")});
+  EXPECT_EQ(LinesOf(calls, "Corvo.exe"), Lines{s.Program(L"Corvo.exe", L"\"--set-as-default-browser\"")});
+  EXPECT_EQ(LinesOf(calls, "CorvoSvr.exe main"), Lines{s.Program(L"CorvoSvr.exe", L"\"-i\"")});
   EXPECT_EQ(LinesOf(calls, "CADEditorLib.ocx"), Lines{"CADEditorLib.ocx DllRegisterServer() -> 0"});
   EXPECT_EQ(LinesOf(calls, "func_helper.dll SendPostHttp"), Lines{});  // not an upgrade
   EXPECT_EQ(LinesOf(calls, "func_helper.dll").size(), 2u);
@@ -212,44 +213,44 @@ TEST_F(SilentInstallTest, FirstInstallOnACleanMachine) {
   const std::string launcher = WideToUtf8(kInstallDir + L"\\CorvoLauncher.exe");
   const std::string shell = ReadFile(kExplorerLog);
   EXPECT_NE(shell.find(launcher), std::string::npos) << shell;
-  const Lines started = WaitForLines(log_, "CorvoLauncher.exe main() ");
+  const Lines started = WaitForLines(s.log, "CorvoLauncher.exe main() ");
   EXPECT_EQ(started.size(), 1u);
 }
 
-TEST_F(SilentInstallTest, InstallWithAnotherChannelKeepsTheFirstAndReportsIt) {
+void InstallWithAnotherChannelKeepsTheFirstAndReportsIt(InstallStep& s) {
   // Copied under a channel's file name: the file name asks for 1500, the
   // machine keeps and reports the channel of the first install.
-  const RunResult result = Install(L"install_silent", L"Corvo_1500.exe");
+  const RunResult result = s.Install(L"install_silent", L"Corvo_1500.exe");
   EXPECT_TRUE(result.boxes.empty());
   EXPECT_TRUE(HasLine(result.Texts(), L"global_union_id=1500"));
   EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, kProductKey, L"UnionId"), L"REG_DWORD:1731");
   EXPECT_EQ(Value(HKEY_CURRENT_USER, kProductKey, L"UnionId"), L"REG_DWORD:1731");
-  const Lines calls = log_.Lines();
+  const Lines calls = s.log.Lines();
   EXPECT_EQ(LinesOf(calls, "substat.dll stat_unionid"), Lines{"substat.dll stat_unionid(1731) -> 0"});
   EXPECT_EQ(LinesOf(calls, "substat.dll stat_install("), Lines{"substat.dll stat_install(3) -> 0"});
   // The running service was removed before its file was replaced.
   EXPECT_EQ(LinesOf(calls, "CorvoSvr.exe main"),
-            (Lines{Program(L"CorvoSvr.exe", L"\"-uu\""), Program(L"CorvoSvr.exe", L"\"-i\"")}));
+            (Lines{s.Program(L"CorvoSvr.exe", L"\"-uu\""), s.Program(L"CorvoSvr.exe", L"\"-i\"")}));
   // The user's control data stays as it is.
   EXPECT_TRUE(HasLine(result.Texts(), L"SeedCadAppDataTree: keep " + ShellFolder(CSIDL_APPDATA) +
                                           L"\\CADSoftTools\\CADEditorX 16\\Hints"));
 }
 
-TEST_F(SilentInstallTest, ChannelGuardLeavesAnotherChannelsInstallAlone) {
-  const RunResult result = Install(L"install_guarded");
+void ChannelGuardLeavesAnotherChannelsInstallAlone(InstallStep& s) {
+  const RunResult result = s.Install(L"install_guarded");
   EXPECT_TRUE(result.boxes.empty());
   EXPECT_FALSE(HasLine(result.Texts(), L"KLPSE_BeforeInstall"));
-  EXPECT_EQ(LinesOf(log_.Lines(), "substat.dll"), Lines{});
+  EXPECT_EQ(LinesOf(s.log.Lines(), "substat.dll"), Lines{});
   EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, kProductKey, L"UnionId"), L"REG_DWORD:1731");
 }
 
-TEST_F(SilentInstallTest, FileInUseIsMovedAsideAndReplaced) {
+void FileInUseIsMovedAsideAndReplaced(InstallStep& s) {
   // Held like a loaded image: readable and renamable, not writable.
   const std::wstring held = kInstallDir + L"\\corvo_proxy.exe";
   UniqueFileHandle handle(CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(handle);
-  const RunResult result = Install(L"install_silent");
+  const RunResult result = s.Install(L"install_silent");
   EXPECT_TRUE(result.boxes.empty());
   EXPECT_TRUE(HasLine(result.Texts(), L"Lua_UnCompress7z failed " + held));
   EXPECT_EQ(ReadFile(held), ReadFile(PayloadDir() + L"\\corvo_proxy.exe"));
@@ -271,14 +272,14 @@ TEST_F(SilentInstallTest, FileInUseIsMovedAsideAndReplaced) {
   EXPECT_NE(pending.find(L"\\??\\" + moved[0] + L"|"), std::wstring::npos) << WideToUtf8(pending);
 }
 
-TEST_F(SilentInstallTest, UpgradePostsItsProgressAndMakesTheBrowserTheDefault) {
+void UpgradePostsItsProgressAndMakesTheBrowserTheDefault(InstallStep& s) {
   SetValue(HKEY_CURRENT_USER, kProductKey, L"UpdateID", L"42");
   SetValue(HKEY_LOCAL_MACHINE, kProductKey, L"UpdateID", L"7");
   SetValue(HKEY_LOCAL_MACHINE, kProductKey, L"DeviceID", L"dev-1");
   // The file name turns the default-browser step off; the upgrade turns it on.
-  const RunResult result = Install(L"install_silent", L"CorvoSetup@dfc.exe", L"/upgrade");
+  const RunResult result = s.Install(L"install_silent", L"CorvoSetup@dfc.exe", L"/upgrade");
   EXPECT_TRUE(result.boxes.empty());
-  const Lines calls = log_.Lines();
+  const Lines calls = s.log.Lines();
   Lines posts;
   for (int stage : {4, 8}) {
     posts.push_back(R"(func_helper.dll SendPostHttp("https://update.corvo.example/api/v1/update/feed", )"
@@ -287,28 +288,28 @@ TEST_F(SilentInstallTest, UpgradePostsItsProgressAndMakesTheBrowserTheDefault) {
                     R"(,\"level\":1,\"op_code\":1,\"weights\":1,\"describe\": \"install\"}", "96", "dev-1") -> 1)");
   }
   EXPECT_EQ(LinesOf(calls, "func_helper.dll SendPostHttp"), posts);
-  EXPECT_EQ(LinesOf(calls, "Corvo.exe"), Lines{Program(L"Corvo.exe", L"\"--set-as-default-browser\"")});
+  EXPECT_EQ(LinesOf(calls, "Corvo.exe"), Lines{s.Program(L"Corvo.exe", L"\"--set-as-default-browser\"")});
 }
 
-TEST_F(SilentInstallTest, DownloaderFindingTheSameVersionOnlyStartsTheBrowser) {
-  const RunResult result = Install(L"install_silent", L"Corvo_12345_duo.exe");
+void DownloaderFindingTheSameVersionOnlyStartsTheBrowser(InstallStep& s) {
+  const RunResult result = s.Install(L"install_silent", L"Corvo_12345_duo.exe");
   EXPECT_TRUE(result.boxes.empty());
   EXPECT_FALSE(HasLine(result.Texts(), L"KLPSE_BeforeInstall"));
   // At the signed-in user's level, through the shell, like the launcher.
-  EXPECT_EQ(WaitForLines(log_, "Corvo.exe").size(), 1u);
-  EXPECT_EQ(LinesOf(log_.Lines(), "Corvo.exe main(\"--softid=12345\") ").size(), 1u);
+  EXPECT_EQ(WaitForLines(s.log, "Corvo.exe").size(), 1u);
+  EXPECT_EQ(LinesOf(s.log.Lines(), "Corvo.exe main(\"--softid=12345\") ").size(), 1u);
   const std::string shell = ReadFile(kExplorerLog);
   EXPECT_NE(shell.find(WideToUtf8(kInstallDir + L"\\Corvo.exe\" \"--softid=12345\"")), std::string::npos) << shell;
-  EXPECT_EQ(LinesOf(log_.Lines(), "substat.dll"), Lines{});
+  EXPECT_EQ(LinesOf(s.log.Lines(), "substat.dll"), Lines{});
 }
 
-TEST_F(SilentInstallTest, OlderPackageAsksBeforeItDowngrades) {
+void OlderPackageAsksBeforeItDowngrades(InstallStep& s) {
   const std::wstring question =
       L"\u8bc6\u522b\u5230\u5b89\u88c5\u7248\u672c\u4f4e\u4e8e\u5df2\u5b89\u88c5\u7248\u672c\uff0c"
       L"\u7ee7\u7eed\u5b89\u88c5\u53ef\u80fd\u5bfc\u81f4\u67d0\u4e9b\u529f\u80fd\u65e0\u6cd5\u4f7f\u7528\uff0c"
       L"\u662f\u5426\u653e\u5f03\u5b89\u88c5\uff1f";
   // A silent run asks nobody: it takes Yes, giving up, and nothing changes.
-  RunResult result = Install(L"install_older_silent");
+  RunResult result = s.Install(L"install_older_silent");
   EXPECT_TRUE(result.boxes.empty());
   std::vector<AnsweredBox> answered = AnsweredBoxes(result);
   ASSERT_EQ(answered.size(), 1u);
@@ -320,7 +321,7 @@ TEST_F(SilentInstallTest, OlderPackageAsksBeforeItDowngrades) {
 
   // A person is asked (here before an upgrade wizard that installs by
   // itself): No goes on and installs the older version over the newer one.
-  result = Install(L"install_older_upgrade", L"CorvoSetup.exe", L"", Always(IDNO));
+  result = s.Install(L"install_older_upgrade", L"CorvoSetup.exe", L"", Always(IDNO));
   ASSERT_EQ(result.boxes.size(), 1u);
   EXPECT_EQ(result.boxes[0].text, question);
   EXPECT_EQ(result.boxes[0].caption, kProduct);
@@ -328,11 +329,36 @@ TEST_F(SilentInstallTest, OlderPackageAsksBeforeItDowngrades) {
   EXPECT_TRUE(Exists(kInstallDir + L"\\7.0.5.10\\substat.dll"));
 
   // The newer package over it asks nothing and removes the older version folder.
-  result = Install(L"install_silent");
+  result = s.Install(L"install_silent");
   EXPECT_TRUE(result.boxes.empty());
   EXPECT_FALSE(Exists(kInstallDir + L"\\7.0.5.10"));
   EXPECT_TRUE(Exists(kInstallDir + L"\\7.0.6.18\\substat.dll"));
   EXPECT_EQ(Value(HKEY_CURRENT_USER, kProductKey, L"Version"), L"REG_DWORD:700060018");
+}
+
+// The installs share the machine, one after another as a user's machine
+// meets them: each step starts from what the earlier ones left, the first
+// from a clean machine. So they are one test, whose steps keep this order
+// whatever filter or order the run is given.
+TEST(SilentInstallTest, OneMachineFromCleanThroughReinstallsAndADowngrade) {
+  const struct {
+    const char* name;
+    void (*run)(InstallStep&);
+  } steps[] = {
+      {"PackagesForAnotherSystemExplainAndEnd", PackagesForAnotherSystemExplainAndEnd},
+      {"FirstInstallOnACleanMachine", FirstInstallOnACleanMachine},
+      {"InstallWithAnotherChannelKeepsTheFirstAndReportsIt", InstallWithAnotherChannelKeepsTheFirstAndReportsIt},
+      {"ChannelGuardLeavesAnotherChannelsInstallAlone", ChannelGuardLeavesAnotherChannelsInstallAlone},
+      {"FileInUseIsMovedAsideAndReplaced", FileInUseIsMovedAsideAndReplaced},
+      {"UpgradePostsItsProgressAndMakesTheBrowserTheDefault", UpgradePostsItsProgressAndMakesTheBrowserTheDefault},
+      {"DownloaderFindingTheSameVersionOnlyStartsTheBrowser", DownloaderFindingTheSameVersionOnlyStartsTheBrowser},
+      {"OlderPackageAsksBeforeItDowngrades", OlderPackageAsksBeforeItDowngrades},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    InstallStep s;
+    step.run(s);
+  }
 }
 
 }  // namespace
