@@ -68,15 +68,12 @@ void CDlgInstall::BindControls() {
 }
 
 void CDlgInstall::ShowOfferedProduct() {
-  // Decoded once per process; the bitmap lives until the program ends.
-  static std::shared_ptr<Gdiplus::Bitmap> logo = [this]() -> std::shared_ptr<Gdiplus::Bitmap> {
-    auto bitmap = std::make_shared<Gdiplus::Bitmap>(offeredLogoFile_.c_str());
-    return bitmap->GetLastStatus() == Gdiplus::Ok ? bitmap : nullptr;
-  }();
+  auto bitmap = std::make_shared<Gdiplus::Bitmap>(offeredLogoFile_.c_str());
+  if (bitmap->GetLastStatus() == Gdiplus::Ok) logo_ = std::move(bitmap);
   for (ui::CControl* view : {static_cast<ui::CControl*>(m_pVertInitViewCtrl), static_cast<ui::CControl*>(m_pVertInstallViewCtrl)}) {
     if (!view) continue;
     if (ui::CControl* control = ui::CPaintManager::FindSubControl(view, L"softlogo")) {
-      if (logo) control->SetBkBitmap(logo);
+      if (logo_) control->SetBkBitmap(logo_);
     }
     if (auto* label = dynamic_cast<ui::CLabel*>(ui::CPaintManager::FindSubControl(view, L"softname"))) {
       label->SetText(offeredName_);

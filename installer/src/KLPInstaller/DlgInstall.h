@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "Button.h"
@@ -73,6 +74,9 @@ class CDlgInstall : public ui::CWindowBase {
 
   bool downloaderMode_;
   std::wstring offeredName_, offeredLogoFile_;
+  // The offered product's logo, shared with the controls that show it. It
+  // goes with the wizard, while GDI+ is still running.
+  std::shared_ptr<Gdiplus::Bitmap> logo_;
   bool upgrade_ = false;
   bool sizeLocked_ = false;
   int savedWidth_ = 0, savedHeight_ = 0;

@@ -11,29 +11,11 @@
 #include "FolderSecurity.h"
 #include "InstallMgr.h"
 #include "KLPScriptEngine.h"
+#include "WinHandles.h"
 #include "WizardRules.h"
 
 namespace klp {
 namespace {
-
-// Owns one COM interface pointer.
-template <class T>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ~ComPtr() {
-    if (p_) p_->Release();
-  }
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  T* operator->() const { return p_; }
-  T** operator&() { return &p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-  T* get() const { return p_; }
-
- private:
-  T* p_ = nullptr;
-};
 
 struct CoTaskString {
   wchar_t* text = nullptr;
@@ -73,11 +55,11 @@ void CDlgInstall::OnSelectPathClick() {
   DebugLine(L"%ls", start.c_str());
   ComPtr<IFileOpenDialog> dialog;
   if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
-                              reinterpret_cast<void**>(&dialog)))) {
+                              dialog.receiveVoid()))) {
     return;
   }
   ComPtr<IShellItem> folder;
-  if (SUCCEEDED(SHCreateItemFromParsingName(start.c_str(), nullptr, IID_IShellItem, reinterpret_cast<void**>(&folder)))) {
+  if (SUCCEEDED(SHCreateItemFromParsingName(start.c_str(), nullptr, IID_IShellItem, folder.receiveVoid()))) {
     dialog->SetDefaultFolder(folder.get());
     dialog->SetFolder(folder.get());
   }
@@ -85,7 +67,7 @@ void CDlgInstall::OnSelectPathClick() {
   if (dialog->Show(GetHWND()) != S_OK) return;
   ComPtr<IShellItem> result;
   CoTaskString chosen;
-  if (FAILED(dialog->GetResult(&result)) || FAILED(result->GetDisplayName(SIGDN_FILESYSPATH, &chosen.text)) ||
+  if (FAILED(dialog->GetResult(result.receive())) || FAILED(result->GetDisplayName(SIGDN_FILESYSPATH, &chosen.text)) ||
       !chosen.text) {
     return;
   }

@@ -16,9 +16,18 @@ namespace {
 // Process-wide: which of the four installing pictures shows.
 int g_backgroundCounter = 0;
 
+// The bar is driven by time, as the install events report no progress of
+// their own: 2 % every 300 ms crosses it in 15 s, and it then waits short
+// of the end until the worker has returned.
+constexpr UINT kProgressTickMs = 300;
+constexpr int kProgressStep = 2;
+// Each installing picture stays long enough to be looked at.
+constexpr UINT kBackgroundShowMs = 2000;
+
 uint64_t PayloadSize() {
   HRSRC found = FindResourceW(nullptr, L"APP.7Z", L"_7Z");
-  if (!found || !LoadResource(nullptr, found)) return 0;
+  const UniqueLoadedResource loaded(found ? LoadResource(nullptr, found) : nullptr);
+  if (!loaded) return 0;
   return SizeofResource(nullptr, found);
 }
 
@@ -45,8 +54,8 @@ void CDlgInstall::StartInstall() {
   }
   installing_ = true;
   m_pProgressCtrl->SetValue(0);
-  m_pProgressCtrl->SetTimer(kProgressTimer, 300);
-  if (!downloaderMode_) m_pVertInstallViewCtrl->SetTimer(kBackgroundTimer, 2000);
+  m_pProgressCtrl->SetTimer(kProgressTimer, kProgressTickMs);
+  if (!downloaderMode_) m_pVertInstallViewCtrl->SetTimer(kBackgroundTimer, kBackgroundShowMs);
 }
 
 DWORD WINAPI CDlgInstall::InstallWorker(LPVOID window) {
@@ -82,7 +91,8 @@ void CDlgInstall::OnWizardTimer(ui::TNotify& msg) {
   }
   if (!msg.sender || msg.sender != m_pProgressCtrl || msg.wParam != kProgressTimer) return;
   const int max = m_pProgressCtrl->GetMaxValue();
-  if (m_pProgressCtrl->GetValue() + 2 < max) m_pProgressCtrl->SetValue(m_pProgressCtrl->GetValue() + 2);
+  const int next = m_pProgressCtrl->GetValue() + kProgressStep;
+  if (next < max) m_pProgressCtrl->SetValue(next);
   UpdateProgressLabel();
   pendingProgressPos_ = m_pProgressCtrl->GetValue();
   StoreProgressPos();

@@ -36,8 +36,11 @@ std::wstring DiskSpaceMessage(uint64_t need) {
 }
 
 int ProgressElapse(uint64_t size) {
-  const double factor = 0.000309651279221807;
-  return static_cast<int>(std::trunc(static_cast<double>(size) * factor / 100));
+  // An empirical rate, not derived from anything in this program: install
+  // scripts read the result as global_install_progress_elapse and expect
+  // the values it has always given, so it is kept to the digit.
+  constexpr double kElapsePerHundredBytes = 0.000309651279221807;
+  return static_cast<int>(std::trunc(static_cast<double>(size) * kElapsePerHundredBytes / 100));
 }
 
 bool AcceptScaledSize(int savedWidth, int savedHeight, int width, int height, int tolerance) {

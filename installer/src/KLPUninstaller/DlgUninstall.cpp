@@ -5,8 +5,17 @@
 #include "InstallMgr.h"
 #include "KLPScriptEngine.h"
 #include "KitSession.h"
+#include "WinHandles.h"
 
 namespace klp {
+namespace {
+
+// The uninstall event reports no progress of its own, so the bar moves by
+// time: 1 % every 200 ms takes it to its last step in 20 s, where it waits;
+// it shows done only when the script has returned.
+constexpr UINT kProgressTickMs = 200;
+
+}  // namespace
 
 void CDlgUninstall::OnWindowReady() {
   KLPScriptEngine& engine = KLPScriptEngine::Instance();
@@ -55,13 +64,11 @@ void CDlgUninstall::StartUninstall() {
   m_pTabMainCtrl->SelectItem(m_pVertUninstallViewCtrl);
   if (m_pHorizCaptionBtnCtrl) m_pHorizCaptionBtnCtrl->SetVisible(false);
   ShowProgress(0);
-  m_pProgressCtrl->SetTimer(kUninstallProgressTimer, 200);
-  HANDLE worker = CreateThread(nullptr, 0, &CDlgUninstall::UninstallWorker, GetHWND(), 0, nullptr);
-  if (worker) {
-    CloseHandle(worker);
-  } else {
-    PostMessageW(GetHWND(), WM_UNINSTALL_DONE, 0, 0);
-  }
+  m_pProgressCtrl->SetTimer(kUninstallProgressTimer, kProgressTickMs);
+  // The thread runs detached: it reports back by message, so its handle is
+  // given back at once.
+  const UniqueHandle worker(CreateThread(nullptr, 0, &CDlgUninstall::UninstallWorker, GetHWND(), 0, nullptr));
+  if (!worker) PostMessageW(GetHWND(), WM_UNINSTALL_DONE, 0, 0);
 }
 
 DWORD WINAPI CDlgUninstall::UninstallWorker(LPVOID window) {

@@ -37,6 +37,10 @@ void DebugLine(const wchar_t* format, ...) {
   SetLastError(lastError);  // tracing must not disturb the caller's error
 }
 
+void DebugMissingPath(const wchar_t* function, const std::wstring& path) {
+  DebugLine(L"Fun:%s, Description:%s it's not exists!\r\n", function, path.c_str());
+}
+
 void DebugFailure(const wchar_t* message, const char* file, int line) {
   const DWORD error = GetLastError();
   wchar_t wideFile[MAX_PATH] = L"";

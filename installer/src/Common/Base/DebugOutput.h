@@ -3,10 +3,16 @@
 // names the source file, the line and the last system error.
 #pragma once
 
+#include <string>
+
 namespace klp {
 
 // Formats one "qv " line (MSVC semantics: %s takes a wide string).
 void DebugLine(const wchar_t* format, ...);
+
+// The line of a script function given a path that does not exist. Log
+// readers and tests match it word for word, its English included.
+void DebugMissingPath(const wchar_t* function, const std::wstring& path);
 
 // Writes the triplet for a failed call: message + "qv file:", message +
 // "qv line:", message + "qv err:". The error is the one the failed call left.

@@ -2,6 +2,7 @@
 
 #include <shlwapi.h>
 
+#include "ProcAddress.h"
 #include "SystemFolders.h"
 
 namespace klp {
@@ -10,8 +11,7 @@ void RestrictLibrarySearch() {
   // Looked up rather than imported: Windows 7 has it only with KB2533623,
   // and an import it lacks would stop the installer from starting at all.
   using SetDirectories = BOOL(WINAPI*)(DWORD);
-  const auto set = reinterpret_cast<SetDirectories>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+  const auto set = GetProc<SetDirectories>(GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories");
   if (!set || !set(LOAD_LIBRARY_SEARCH_SYSTEM32)) SetDllDirectoryW(L"");
 }
 

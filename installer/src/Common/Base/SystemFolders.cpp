@@ -57,7 +57,7 @@ UniqueHandle StartProgram(const std::wstring& program, const std::wstring& argum
     KLP_REPORT_PLAIN();
     return UniqueHandle();
   }
-  CloseHandle(process.hThread);
+  const UniqueHandle thread(process.hThread);  // only the process is waited on
   return UniqueHandle(process.hProcess);
 }
 

@@ -43,7 +43,7 @@ class UniqueResource {
   T value_ = Traits::Invalid();
 };
 
-struct HandleTraits {  // handles where null means none (processes, tokens, mutexes)
+struct HandleTraits {  // handles where null means none (processes, threads, tokens, mutexes)
   static HANDLE Invalid() { return nullptr; }
   static bool IsValid(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
   static bool Close(HANDLE h) { return CloseHandle(h) != FALSE; }
@@ -82,6 +82,21 @@ struct LocalMemoryTraits {
   static void Close(HLOCAL h) { LocalFree(h); }
 };
 
+// Fonts, brushes, bitmaps, regions: every GDI object goes back through
+// DeleteObject, which must not see one still selected into a DC (the kit's
+// SelectGuard undoes the selection first).
+template <typename Object>
+struct GdiObjectTraits {
+  static Object Invalid() { return nullptr; }
+  static bool IsValid(Object h) { return h != nullptr; }
+  static void Close(Object h) { DeleteObject(h); }
+};
+struct IconTraits {  // icons the program made (CreateIconFromResourceEx), not shared ones from LoadIcon
+  static HICON Invalid() { return nullptr; }
+  static bool IsValid(HICON h) { return h != nullptr; }
+  static void Close(HICON h) { DestroyIcon(h); }
+};
+
 using UniqueHandle = UniqueResource<HANDLE, HandleTraits>;
 using UniqueFileHandle = UniqueResource<HANDLE, FileHandleTraits>;
 using UniqueFindHandle = UniqueResource<HANDLE, FindHandleTraits>;
@@ -90,6 +105,10 @@ using UniqueModule = UniqueResource<HMODULE, ModuleTraits>;
 using UniqueServiceHandle = UniqueResource<SC_HANDLE, ServiceHandleTraits>;
 using UniqueLocalMemory = UniqueResource<HLOCAL, LocalMemoryTraits>;
 using UniqueLoadedResource = UniqueResource<HGLOBAL, LoadedResourceTraits>;
+using UniqueFont = UniqueResource<HFONT, GdiObjectTraits<HFONT>>;
+using UniqueBrush = UniqueResource<HBRUSH, GdiObjectTraits<HBRUSH>>;
+using UniqueBitmap = UniqueResource<HBITMAP, GdiObjectTraits<HBITMAP>>;
+using UniqueIcon = UniqueResource<HICON, IconTraits>;
 
 // A COM interface pointer that releases what it holds.
 template <typename T>

@@ -102,9 +102,9 @@ std::optional<std::wstring> GetImagePath(DWORD processId) {
   return GetImagePath(processId, drives);
 }
 
-bool TerminateProcessById(DWORD processId, DWORD graceMs, DWORD waitMs, bool closeWindowsFirst) {
+bool TerminateProcessById(DWORD processId, DWORD graceMs, DWORD waitMs) {
   if (processId == 0) return true;
-  if (closeWindowsFirst) EnumWindows(AskToClose, static_cast<LPARAM>(processId));
+  EnumWindows(AskToClose, static_cast<LPARAM>(processId));
   EnablePrivilege(SE_DEBUG_NAME, true);
   UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, processId));
   if (!process) {
@@ -113,7 +113,7 @@ bool TerminateProcessById(DWORD processId, DWORD graceMs, DWORD waitMs, bool clo
     KLP_REPORT_FAILURE(L"OpenProcess failed!");
     return false;
   }
-  if (!closeWindowsFirst || WaitForSingleObject(process.get(), graceMs) == WAIT_TIMEOUT) {
+  if (WaitForSingleObject(process.get(), graceMs) == WAIT_TIMEOUT) {
     TerminateProcess(process.get(), 0);
   }
   return WaitForSingleObject(process.get(), waitMs) == WAIT_OBJECT_0;

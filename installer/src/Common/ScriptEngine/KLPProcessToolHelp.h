@@ -42,11 +42,10 @@ class DriveMap {
 std::optional<std::wstring> GetImagePath(DWORD processId, DriveMap& drives);
 std::optional<std::wstring> GetImagePath(DWORD processId);
 
-// Ends a process: with closeWindowsFirst its top-level windows are asked to
-// close and it gets graceMs to end by itself before it is terminated (exit
-// code 0). True when it has ended within waitMs afterwards, or was already
-// gone.
-bool TerminateProcessById(DWORD processId, DWORD graceMs, DWORD waitMs, bool closeWindowsFirst);
+// Ends a process: its top-level windows are asked to close and it gets
+// graceMs to end by itself before it is terminated (exit code 0). True when
+// it has ended within waitMs afterwards, or was already gone.
+bool TerminateProcessById(DWORD processId, DWORD graceMs, DWORD waitMs);
 
 // Enables or disables a privilege of the installer's own token. True when
 // the token could be adjusted, also when it does not hold the privilege.

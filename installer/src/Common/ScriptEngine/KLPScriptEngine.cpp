@@ -18,10 +18,9 @@
 #include "NativeBridge.h"
 #include "TextConvert.h"
 #include "UnattendedRun.h"
+#include "WinHandles.h"
 
 namespace klp {
-
-bool KLPScriptEngine::destroyed_ = false;
 
 namespace {
 
@@ -32,13 +31,6 @@ std::atomic<int> g_activeCalls{0};
 struct ActiveCall {
   ActiveCall() { ++g_activeCalls; }
   ~ActiveCall() { --g_activeCalls; }
-};
-
-struct FreeResourceOnExit {
-  HGLOBAL handle;
-  ~FreeResourceOnExit() {
-    if (handle) FreeResource(handle);
-  }
 };
 
 }  // namespace
@@ -59,7 +51,6 @@ KLPScriptEngine::KLPScriptEngine() {
 }
 
 KLPScriptEngine::~KLPScriptEngine() {
-  destroyed_ = true;
   if (state_ && g_activeCalls.load() == 0) lua_close(state_);
   state_ = nullptr;
 }
@@ -67,14 +58,13 @@ KLPScriptEngine::~KLPScriptEngine() {
 bool KLPScriptEngine::DoResLua(const wchar_t* type, const wchar_t* name) {
   HMODULE self = GetModuleHandleW(nullptr);
   HRSRC info = FindResourceW(self, name, type);
-  HGLOBAL loaded = info ? LoadResource(self, info) : nullptr;
+  const UniqueLoadedResource loaded(info ? LoadResource(self, info) : nullptr);
   if (!loaded) {
     DebugLine(L"LoadResource failed. Type : %s ID : %s\r\n", type, name);
     KLP_REPORT_PLAIN();
     return false;
   }
-  FreeResourceOnExit freeOnExit{loaded};
-  const void* data = LockResource(loaded);
+  const void* data = LockResource(loaded.get());
   if (!data) {
     KLP_REPORT_FAILURE(L"LockResource failed.");
     return false;

@@ -44,8 +44,6 @@ class KLPScriptEngine {
   static int OnScriptError(lua_State* L);
   static void FormatCallStack(lua_State* L, int level, std::string& text);
 
-  static bool IsDestroyed() { return destroyed_; }
-
   // Deletes a folder with everything in it (read-only files too); a path that
   // is no folder is taken as a file pattern and only matching files go.
   // Failures are ignored; the Ex form reports each file it could not delete.
@@ -57,7 +55,6 @@ class KLPScriptEngine {
   ~KLPScriptEngine();
 
   lua_State* state_ = nullptr;
-  static bool destroyed_;
 };
 
 }  // namespace klp

@@ -25,10 +25,6 @@ constexpr const wchar_t* kPayloadType = L"_7Z";
 
 bool Exists(const std::wstring& path) { return PathFileExistsW(path.c_str()) != FALSE; }
 
-void ReportMissing(const std::wstring& path) {
-  DebugLine(L"Fun:%s, Description:%s it's not exists!\r\n", kUnCompress, path.c_str());
-}
-
 void ReportStarting(const std::wstring& source, const std::wstring& destination) {
   DebugLine(L"UnCompress %s to %s .\r\n", source.c_str(), destination.c_str());
 }
@@ -50,7 +46,7 @@ ResourceName ReadResourceName(lua_State* L, int index) {
 std::optional<int> UnCompressFile(lua_State* L, const ExtractTarget& target) {
   const std::wstring archive = args::Path(L, 1);
   if (!Exists(archive)) {
-    ReportMissing(archive);
+    DebugMissingPath(kUnCompress, archive);
     return std::nullopt;
   }
   ReportStarting(archive, target.destination);
@@ -96,7 +92,7 @@ int Lua_UnCompress7z(lua_State* L) {
   ExtractTarget target;
   target.destination = args::Path(L, 2);
   if (!Exists(target.destination)) {
-    ReportMissing(target.destination);
+    DebugMissingPath(kUnCompress, target.destination);
     return results::Boolean(L, false);
   }
   target.overwriteReadOnly = true;

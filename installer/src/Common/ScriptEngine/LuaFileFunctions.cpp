@@ -7,12 +7,12 @@
 
 #include <lua.h>
 
-#include <algorithm>
 #include <string>
 
 #include "DebugOutput.h"
 #include "FolderSecurity.h"
 #include "KLPScriptEngine.h"
+#include "ProcAddress.h"
 #include "ScriptArgs.h"
 #include "ScriptFunctions.h"
 #include "ShellFileOperation.h"
@@ -32,10 +32,6 @@ constexpr unsigned short kDeleteQuietFlags = FOF_SILENT | FOF_NOCONFIRMATION | F
 bool Exists(const std::wstring& path) { return PathFileExistsW(path.c_str()) != FALSE; }
 bool IsFolder(const std::wstring& path) { return PathIsDirectoryW(path.c_str()) != FALSE; }
 
-void ReportMissing(const wchar_t* function, const std::wstring& path) {
-  DebugLine(L"Fun:%s, Description:%s it's not exists!\r\n", function, path.c_str());
-}
-
 // Copy and move share their steps; only the operation and its words differ.
 struct Transfer {
   const wchar_t* function;
@@ -48,7 +44,7 @@ struct Transfer {
 int RunTransfer(lua_State* L, const Transfer& transfer) {
   std::wstring source = args::Path(L, 1);
   if (!Exists(source)) {
-    ReportMissing(transfer.function, source);
+    DebugMissingPath(transfer.function, source);
     return results::Boolean(L, false);
   }
   if (args::Flag(L, 3)) source += L"\\*";  // the folder's contents, not the folder
@@ -90,9 +86,6 @@ int DeleteRecursively(lua_State* L, const std::wstring& path, bool reporting, co
   return results::Nothing(L);
 }
 
-// The last argument's index; 1 when there is none, so the reader sees an absent value.
-int LastArgument(lua_State* L) { return std::max(lua_gettop(L), 1); }
-
 }  // namespace
 
 int Lua_CreateDirectory(lua_State* L) {
@@ -113,7 +106,7 @@ int Lua_CreateDirectory(lua_State* L) {
     DebugLine(L"Create Directory %s!\r\n", folder.c_str());
     return results::Boolean(L, true);
   }
-  ReportMissing(L"Lua_CreateDirectory", folder);
+  DebugMissingPath(L"Lua_CreateDirectory", folder);
   return results::Boolean(L, false);
 }
 
@@ -128,7 +121,7 @@ int Lua_MoveFile(lua_State* L) {
 int Lua_RenameFile(lua_State* L) {
   const std::wstring source = args::Path(L, 1);
   if (!Exists(source)) {
-    ReportMissing(L"Lua_RenameFile", source);
+    DebugMissingPath(L"Lua_RenameFile", source);
     return results::Boolean(L, false);
   }
   const std::wstring destination = args::Path(L, 2);
@@ -174,7 +167,7 @@ int Lua_DelFileRecursive(lua_State* L) {
 int Lua_DelFileRecursiveEx(lua_State* L) {
   DebugLine(L"Lua_DelFileRecursiveEx");
   const std::wstring path = args::Path(L, 1);
-  const ScriptFunctionRef callback = args::Function(L, LastArgument(L));
+  const ScriptFunctionRef callback = args::Function(L, args::FromEnd(L));
   DeleteErrorHandler onError;
   if (callback) {
     onError = [&callback](const std::wstring& failed, uint32_t error) { callback.Call(failed, error); };
@@ -195,8 +188,7 @@ int Lua_PathYetAnotherMakeUniqueName(lua_State* L) {
   using MakeUniqueName = BOOL(WINAPI*)(PWSTR unique, PCWSTR path, PCWSTR shortName, PCWSTR fileSpec);
   // Exported by ordinal only. shell32 is one of the program's imports, so
   // the module stays loaded and the address stays valid.
-  static const auto makeUniqueName = reinterpret_cast<MakeUniqueName>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"shell32.dll"), MAKEINTRESOURCEA(75))));
+  static const auto makeUniqueName = GetProc<MakeUniqueName>(GetModuleHandleW(L"shell32.dll"), MAKEINTRESOURCEA(75));
   const std::wstring path = args::Text(L, 1);
   wchar_t unique[MAX_PATH + 1] = L"";
   if (!makeUniqueName || !makeUniqueName(unique, path.c_str(), nullptr, nullptr)) unique[0] = L'\0';

@@ -17,21 +17,18 @@ using namespace klp;
 
 namespace {
 
-// Ending by name or folder: windows are asked to close before the process is
-// terminated.
-constexpr bool kCloseWindowsFirst = true;
-
-// The index of the n-th argument from the end (1 = last). A position before
-// the first argument reads as an absent one.
-int FromEnd(lua_State* L, int n) {
-  const int index = lua_gettop(L) - n + 1;
-  return index >= 1 ? index : lua_gettop(L) + 1;
-}
+// How long a process asked to close gets before it is terminated, and as
+// long again to be gone. One program, or the programs inside a folder, get
+// three seconds to save and close. Ending every process of a name may match
+// dozens (a browser's renderers) and must not hold the installer for
+// minutes, so each of those gets a moment.
+constexpr DWORD kProgramGraceMs = 3000;
+constexpr DWORD kSweepGraceMs = 50;
 
 }  // namespace
 
 int Lua_GetProcessId(lua_State* L) {
-  const std::wstring name = args::Text(L, FromEnd(L, 1));
+  const std::wstring name = args::Text(L, args::FromEnd(L));
   std::vector<DWORD> ids;
   ForEachProcess([&](const PROCESSENTRY32W& entry) {
     if (HasExecutableName(entry, name)) ids.push_back(entry.th32ProcessID);
@@ -43,7 +40,7 @@ int Lua_GetProcessId(lua_State* L) {
 }
 
 int Lua_GetImagePathByPid(lua_State* L) {
-  const auto path = GetImagePath(static_cast<DWORD>(args::Integer(L, FromEnd(L, 1))));
+  const auto path = GetImagePath(static_cast<DWORD>(args::Integer(L, args::FromEnd(L))));
   return path ? results::Text(L, *path) : results::Nothing(L);
 }
 
@@ -65,7 +62,7 @@ int Lua_TaskKill(lua_State* L) {
     processId = FirstProcessIdByName(args::Text(L, 1));
   }
   if (!processId) return results::Boolean(L, true);
-  return results::Boolean(L, TerminateProcessById(*processId, 3000, 3000, kCloseWindowsFirst));
+  return results::Boolean(L, TerminateProcessById(*processId, kProgramGraceMs, kProgramGraceMs));
 }
 
 int Lua_KillAllTaskByName(lua_State* L) {
@@ -92,7 +89,7 @@ int Lua_KillAllTaskByName(lua_State* L) {
   bool allEnded = true;
   for (DWORD id : ids) {
     if (id == GetCurrentProcessId()) continue;  // never the installer itself
-    allEnded = TerminateProcessById(id, 50, 50, kCloseWindowsFirst) && allEnded;
+    allEnded = TerminateProcessById(id, kSweepGraceMs, kSweepGraceMs) && allEnded;
   }
   return results::Boolean(L, allEnded);
 }
@@ -108,7 +105,7 @@ int Lua_KillAllTaskByPath(lua_State* L) {
     if (image && _wcsnicmp(image->c_str(), folder.c_str(), folder.size()) == 0) inFolder.push_back(entry.th32ProcessID);
   });
   if (!listed) return results::Boolean(L, false);
-  for (DWORD id : inFolder) TerminateProcessById(id, 3000, 3000, kCloseWindowsFirst);
+  for (DWORD id : inFolder) TerminateProcessById(id, kProgramGraceMs, kProgramGraceMs);
   return results::Boolean(L, true);
 }
 
@@ -117,8 +114,8 @@ int Lua_SCM(lua_State* L) {
 }
 
 int Lua_EnablePrivilege(lua_State* L) {
-  const std::wstring name = args::Text(L, FromEnd(L, 2));
-  return results::Boolean(L, EnablePrivilege(name.c_str(), args::Flag(L, FromEnd(L, 1))));
+  const std::wstring name = args::Text(L, args::FromEnd(L, 2));
+  return results::Boolean(L, EnablePrivilege(name.c_str(), args::Flag(L, args::FromEnd(L))));
 }
 
 int Lua_ExitWindows(lua_State* L) {

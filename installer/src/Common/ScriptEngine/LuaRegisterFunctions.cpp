@@ -7,6 +7,7 @@
 
 #include "DebugOutput.h"
 #include "LibrarySearch.h"
+#include "ProcAddress.h"
 #include "ScriptArgs.h"
 #include "ScriptFunctions.h"
 #include "SystemFolders.h"
@@ -18,7 +19,7 @@ namespace {
 
 bool ExistsOrReport(const wchar_t* function, const std::wstring& path) {
   if (PathFileExistsW(path.c_str())) return true;
-  DebugLine(L"Fun:%s, Description:%s it's not exists!\r\n", function, path.c_str());
+  DebugMissingPath(function, path);
   return false;
 }
 
@@ -38,7 +39,7 @@ int Lua_RegSvr32(lua_State* L) {
   }
   using EntryPoint = HRESULT(STDAPICALLTYPE*)();
   const char* name = args::Flag(L, 2) ? "DllRegisterServer" : "DllUnregisterServer";
-  const auto entry = reinterpret_cast<EntryPoint>(reinterpret_cast<void*>(GetProcAddress(module.get(), name)));
+  const auto entry = GetProc<EntryPoint>(module.get(), name);
   return results::Boolean(L, entry != nullptr && SUCCEEDED(entry()));
 }
 

@@ -11,6 +11,7 @@
 
 #include "DebugOutput.h"
 #include "HexPairs.h"
+#include "ProcAddress.h"
 #include "ScriptArgs.h"
 #include "ScriptFunctions.h"
 #include "WinHandles.h"
@@ -69,8 +70,7 @@ using DeleteKeyEx = LONG(WINAPI*)(HKEY parent, LPCWSTR subKey, REGSAM view, DWOR
 LONG DeleteEmptyKey(HKEY parent, const wchar_t* subKey) {
   // Looked up once: systems before Vista x64 do not have it. Advapi32 is one
   // of the program's imports, so the address stays valid.
-  static const auto deleteKeyEx = reinterpret_cast<DeleteKeyEx>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"Advapi32.dll"), "RegDeleteKeyExW")));
+  static const auto deleteKeyEx = GetProc<DeleteKeyEx>(GetModuleHandleW(L"Advapi32.dll"), "RegDeleteKeyExW");
   if (deleteKeyEx) return deleteKeyEx(parent, subKey, 0, 0);
   return RegDeleteKeyW(parent, subKey);
 }

@@ -34,10 +34,6 @@ bool IsUnpinVerb(const std::wstring& verb) {
 
 const wchar_t* OrNull(const std::wstring& text) { return text.empty() ? nullptr : text.c_str(); }
 
-void ReportMissing(const wchar_t* function, const std::wstring& path) {
-  DebugLine(L"Fun:%s, Description:%s it's not exists!\r\n", function, path.c_str());
-}
-
 // In an unattended run the shell shows no error box of its own (a path it
 // cannot open, a missing program): nobody could close it.
 ULONG ShellUi() { return IsUnattended() ? SEE_MASK_FLAG_NO_UI : 0; }
@@ -81,7 +77,7 @@ int Lua_Exec(lua_State* L) {
     target = args::ExpandPath(target);
     if (!PathFileExistsW(target.c_str())) {
       if (IsUnpinVerb(verb)) return results::Boolean(L, true);
-      ReportMissing(L"Lua_Exec", target);
+      DebugMissingPath(L"Lua_Exec", target);
       return results::Boolean(L, false);
     }
     parameters = args::Text(L, 3);
@@ -123,7 +119,7 @@ int Lua_ShellExec(lua_State* L) {
 int Lua_RunAsCurrentUserLevel(lua_State* L) {
   const std::wstring program = args::Text(L, 1);
   if (!PathFileExistsW(program.c_str())) {
-    ReportMissing(L"Lua_RunAsCurrentUserLevel", program);
+    DebugMissingPath(L"Lua_RunAsCurrentUserLevel", program);
     return results::Boolean(L, false);
   }
   return results::Boolean(L, LaunchThroughExplorer(program, args::Text(L, 2)));

@@ -6,13 +6,13 @@
 
 #include <lua.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "DebugOutput.h"
 #include "FileVersionText.h"
+#include "ProcAddress.h"
 #include "ScriptArgs.h"
 #include "ScriptFunctions.h"
 #include "WinHandles.h"
@@ -22,9 +22,6 @@ using namespace klp;
 namespace {
 
 constexpr USHORT kMachineArm64 = 0xAA64;  // IMAGE_FILE_MACHINE_ARM64
-
-// The last argument's index; 1 when there is none, so the reader sees an absent value.
-int LastArgument(lua_State* L) { return std::max(lua_gettop(L), 1); }
 
 // Roots such as "C:", in letter order.
 std::vector<std::wstring> FixedDrives() {
@@ -53,8 +50,7 @@ int Lua_GetOSVersion(lua_State* L) {
 
 int Lua_IsWow64(lua_State* L) {
   using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
-  const auto isWow64Process = reinterpret_cast<IsWow64ProcessFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32"), "IsWow64Process")));
+  const auto isWow64Process = GetProc<IsWow64ProcessFn>(GetModuleHandleW(L"kernel32"), "IsWow64Process");
   BOOL wow64 = FALSE;
   if (!isWow64Process || !isWow64Process(GetCurrentProcess(), &wow64)) return results::Boolean(L, false);
   return results::Boolean(L, wow64 != FALSE);
@@ -63,8 +59,7 @@ int Lua_IsWow64(lua_State* L) {
 int Lua_IsARM64(lua_State* L) {
   using IsWow64Process2Fn = BOOL(WINAPI*)(HANDLE, USHORT*, USHORT*);
   // Looked up once (Windows 10 1511 and later have it); kernel32 never unloads.
-  static const auto isWow64Process2 = reinterpret_cast<IsWow64Process2Fn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "IsWow64Process2")));
+  static const auto isWow64Process2 = GetProc<IsWow64Process2Fn>(GetModuleHandleW(L"kernel32.dll"), "IsWow64Process2");
   USHORT processMachine = 0;
   USHORT nativeMachine = 0;
   if (!isWow64Process2 || !isWow64Process2(GetCurrentProcess(), &processMachine, &nativeMachine)) {
@@ -89,7 +84,7 @@ int Lua_RegVarByCSIDL(lua_State* L) {
   return results::Boolean(L, true);
 }
 
-int Lua_ExpandEnv(lua_State* L) { return results::Text(L, args::Path(L, LastArgument(L))); }
+int Lua_ExpandEnv(lua_State* L) { return results::Text(L, args::Path(L, args::FromEnd(L))); }
 
 int Lua_GetDriverInstallPath(lua_State* L) {
   const std::wstring standard = args::ExpandPath(L"%ProgramFiles%\\");

@@ -10,6 +10,7 @@
 #include "BoundExport.h"
 #include "DebugOutput.h"
 #include "LibrarySearch.h"
+#include "ProcAddress.h"
 #include "ScriptArgs.h"
 #include "WinHandles.h"
 
@@ -40,8 +41,7 @@ int PushError(lua_State* L, DWORD error) {
 
 // DllManager.Load(name): a module value not kept in GLibTab.
 int Load(lua_State* L) {
-  const int last = lua_gettop(L);
-  const std::wstring name = last > 0 ? args::Text(L, last) : std::wstring();
+  const std::wstring name = args::Text(L, args::FromEnd(L));
   UniqueModule module(LoadScriptLibrary(name));
   if (!module) return PushError(L, GetLastError());
   PushModule(L, std::move(module));
@@ -51,7 +51,7 @@ int Load(lua_State* L) {
 // module:UnLoad(): gives back the module value's reference. The handle stays
 // in the block; scripts drop the value (and its GLibTab entry) themselves.
 int UnLoad(lua_State* L) {
-  if (HMODULE* module = ModuleAt(L, lua_gettop(L))) FreeLibrary(*module);
+  if (HMODULE* module = ModuleAt(L, args::FromEnd(L))) FreeLibrary(*module);
   return results::Nil(L);
 }
 
@@ -66,7 +66,7 @@ int Get(lua_State* L) {
     return 2;
   }
   const char* name = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : "";
-  void* const address = reinterpret_cast<void*>(GetProcAddress(*module, name));
+  void* const address = GetProc<void*>(*module, name);
   if (!address) {
     const DWORD error = GetLastError();
     OutputDebugStringW(L"if (nullptr == pfn)");

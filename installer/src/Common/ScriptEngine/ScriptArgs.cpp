@@ -70,6 +70,11 @@ bool IsBoolean(lua_State* L, int index) { return lua_isboolean(L, index); }
 
 int Count(lua_State* L) { return lua_gettop(L); }
 
+int FromEnd(lua_State* L, int n) {
+  const int index = lua_gettop(L) - n + 1;
+  return index >= 1 ? index : lua_gettop(L) + 1;
+}
+
 ScriptFunctionRef Function(lua_State* L, int index) {
   if (lua_type(L, index) != LUA_TFUNCTION) return {};
   lua_pushvalue(L, index);

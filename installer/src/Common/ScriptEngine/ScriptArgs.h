@@ -35,6 +35,10 @@ bool IsGiven(lua_State* L, int index);
 bool IsBoolean(lua_State* L, int index);
 // How many arguments the script passed, trailing nils included.
 int Count(lua_State* L);
+// The index of the n-th argument from the end (1, the default, is the last):
+// functions whose scripts put optional arguments in front read what matters
+// from the back. A position before the first argument reads as an absent one.
+int FromEnd(lua_State* L, int n = 1);
 // A function argument held for the native call (none if it is no function).
 // The value is removed from the stack, as luaL_ref does.
 ScriptFunctionRef Function(lua_State* L, int index);

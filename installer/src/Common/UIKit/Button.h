@@ -18,9 +18,6 @@ class CButton : public CLabel {
   bool IsFocusable() const override { return tabStop_; }
   bool Activate() override;
 
-  bool IsHot() const { return hot_; }
-  bool IsPushed() const { return pushed_; }
-
  protected:
   void PaintStatusImage(Gdiplus::Graphics& g) override;
   int CurrentFont() const override;

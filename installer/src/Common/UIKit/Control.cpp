@@ -109,11 +109,6 @@ void CControl::SetTextColor(Argb color) {
   Invalidate();
 }
 
-void CControl::SetFont(int id) {
-  font_ = id;
-  Invalidate();
-}
-
 SIZE CControl::EstimateSize(SIZE /*available*/) { return {Scale(fixedWidth_), Scale(fixedHeight_)}; }
 
 void CControl::SetPos(const RECT& rc) {

@@ -39,7 +39,6 @@ class CControl {
 
   // Tree.
   CControl* GetParent() const { return parent_; }
-  CPaintManager* GetManager() const { return manager_; }
   virtual void SetManager(CPaintManager* manager, CControl* parent);
   // This control or a descendant named `name`; null when none.
   virtual CControl* FindControl(const std::wstring& name);
@@ -52,11 +51,9 @@ class CControl {
   virtual void SetAttribute(const std::wstring& name, const std::wstring& value);
 
   const std::wstring& GetName() const { return name_; }
-  void SetName(const std::wstring& name) { name_ = name; }
   virtual std::wstring GetText() const { return text_; }
   virtual void SetText(const std::wstring& text);
   const std::wstring& GetToolTip() const { return toolTip_; }
-  void SetToolTip(const std::wstring& text) { toolTip_ = text; }
 
   // Own flag only; IsVisible() also needs every ancestor visible.
   bool IsOwnVisible() const { return visible_; }
@@ -74,15 +71,9 @@ class CControl {
   const std::wstring& GetBkImage() const { return bkImage_; }
   void SetBkBitmap(std::shared_ptr<Gdiplus::Bitmap> bitmap);
   void SetTextColor(Argb color);
-  Argb GetTextColor() const { return textColor_; }
-  void SetFont(int id);
-  int GetFont() const { return font_; }
 
-  // Layout: fixed size (0 = stretch), padding around, float position.
-  int GetFixedWidth() const { return fixedWidth_; }
-  int GetFixedHeight() const { return fixedHeight_; }
-  void SetFixedWidth(int width) { fixedWidth_ = width; NeedParentUpdate(); }
-  void SetFixedHeight(int height) { fixedHeight_ = height; NeedParentUpdate(); }
+  // Layout: padding around, float position; the fixed size (0 = stretch)
+  // comes from the layout's attributes.
   const Edges& GetPadding() const { return padding_; }
   bool IsFloat() const { return float_; }
   const Edges& GetFloatPos() const { return floatPos_; }

@@ -1,59 +1,21 @@
 // Owners for the GDI objects and device contexts the kit creates, so that
-// every early return and every exception gives them back.
+// every early return and every exception gives them back. The objects
+// (UniqueFont, UniqueBrush, UniqueBitmap) are the host's own handle owners.
 #pragma once
 
 #include <windows.h>
 
-#include <utility>
+#include "WinHandles.h"
 
 namespace klp::ui {
 
-template <class H>
-class GdiObject {
- public:
-  GdiObject() = default;
-  explicit GdiObject(H handle) : handle_(handle) {}
-  ~GdiObject() { reset(); }
-  GdiObject(GdiObject&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  GdiObject& operator=(GdiObject&& other) noexcept {
-    if (this != &other) {
-      reset();
-      handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
-  }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-
-  H get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-  void reset(H handle = nullptr) {
-    if (handle_) DeleteObject(handle_);
-    handle_ = handle;
-  }
-
- private:
-  H handle_ = nullptr;
+struct MemoryDCTraits {
+  static HDC Invalid() { return nullptr; }
+  static bool IsValid(HDC dc) { return dc != nullptr; }
+  static void Close(HDC dc) { DeleteDC(dc); }
 };
-
-using UniqueFont = GdiObject<HFONT>;
-using UniqueBrush = GdiObject<HBRUSH>;
-using UniqueBitmap = GdiObject<HBITMAP>;
-
-// A memory DC compatible with `reference`, deleted with its owner.
-class MemoryDC {
- public:
-  explicit MemoryDC(HDC reference) : dc_(CreateCompatibleDC(reference)) {}
-  ~MemoryDC() {
-    if (dc_) DeleteDC(dc_);
-  }
-  MemoryDC(const MemoryDC&) = delete;
-  MemoryDC& operator=(const MemoryDC&) = delete;
-  HDC get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
+// A DC from CreateCompatibleDC, deleted with its owner.
+using MemoryDC = UniqueResource<HDC, MemoryDCTraits>;
 
 // Selects an object into a DC for the life of the guard.
 class SelectGuard {

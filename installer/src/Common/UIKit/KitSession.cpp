@@ -4,11 +4,10 @@
 #include "GdiHandles.h"
 #include "LibrarySearch.h"
 #include "PaintManager.h"
+#include "ProcAddress.h"
 #include "SkinResources.h"
 
 namespace klp::ui {
-
-void SetInstance(HINSTANCE instance) { CSkinResources::Instance().SetInstance(instance); }
 
 bool SetSkinFromMemory(const void* data, size_t size, const std::wstring& password) {
   return CSkinResources::Instance().SetSkinFromMemory(data, size, password);
@@ -33,13 +32,10 @@ void Shutdown() { CSkinResources::Instance().Reset(); }
 int WindowDpi(HWND window) {
   HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY);
   using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-  if (HMODULE shcore = klp::LoadSystemLibrary(L"shcore.dll")) {
-    auto query = reinterpret_cast<GetDpiForMonitorFn>(
-        reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")));
+  if (const UniqueModule shcore{klp::LoadSystemLibrary(L"shcore.dll")}) {
+    auto query = GetProc<GetDpiForMonitorFn>(shcore.get(), "GetDpiForMonitor");
     UINT x = 0, y = 0;
-    const bool ok = query && SUCCEEDED(query(monitor, 0 /* MDT_EFFECTIVE_DPI */, &x, &y)) && x > 0;
-    FreeLibrary(shcore);
-    if (ok) return static_cast<int>(x);
+    if (query && SUCCEEDED(query(monitor, 0 /* MDT_EFFECTIVE_DPI */, &x, &y)) && x > 0) return static_cast<int>(x);
   }
   WindowDC screen(nullptr);
   return GetDeviceCaps(screen.get(), LOGPIXELSX);

@@ -1,5 +1,5 @@
-// The kit's process-wide operations: the module instance, the skin package,
-// the message loop and the shutdown; and the DPI helpers the windows share.
+// The kit's process-wide operations: the skin package, the message loop and
+// the shutdown; and the DPI helpers the windows share.
 #pragma once
 
 #include <windows.h>
@@ -8,7 +8,6 @@
 
 namespace klp::ui {
 
-void SetInstance(HINSTANCE instance);
 // Hands the package bytes (a zip) to the kit, which copies them.
 bool SetSkinFromMemory(const void* data, size_t size, const std::wstring& password);
 

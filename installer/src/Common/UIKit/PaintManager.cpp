@@ -81,7 +81,6 @@ CControl* CPaintManager::FindControlAt(POINT pt) const { return root_ ? root_->F
 
 void CPaintManager::SetDPI(int dpi) {
   if (dpi <= 0) return;
-  dpi_ = dpi;
   scale_ = MulDiv(dpi, 100, 96);
   buffer_.reset();
   NeedUpdate();
@@ -131,11 +130,6 @@ void CPaintManager::KillTimer(CControl* control, UINT id) {
       return;
     }
   }
-}
-
-bool CPaintManager::HasTimer(const CControl* control, UINT id) const {
-  return std::any_of(timers_.begin(), timers_.end(),
-                     [&](const Timer& t) { return t.control == control && t.id == id; });
 }
 
 void CPaintManager::SetFocus(CControl* control) {
@@ -191,7 +185,7 @@ void CPaintManager::PaintTo(HDC dc, const RECT& clip) {
     bufferSize_ = size;
     if (!buffer_) return;
   }
-  MemoryDC memory(dc);
+  MemoryDC memory(CreateCompatibleDC(dc));
   SelectGuard select(memory.get(), buffer_.get());
   {
     Gdiplus::Graphics g(memory.get());

@@ -65,7 +65,6 @@ class CPaintManager {
   // Scale factor in percent (DPI × 100 / 96) and layout units to pixels.
   int ScalePercent() const { return scale_; }
   int Scale(int value) const { return MulDiv(value, scale_, 100); }
-  int GetDPI() const { return dpi_; }
   // Applies a DPI: the window takes the layout's size at that scale and
   // everything is laid out, drawn and measured anew.
   void SetDPI(int dpi);
@@ -78,12 +77,10 @@ class CPaintManager {
 
   bool SetTimer(CControl* control, UINT id, UINT elapseMs);
   void KillTimer(CControl* control, UINT id);
-  bool HasTimer(const CControl* control, UINT id) const;
 
   CControl* GetFocus() const { return focus_; }
   void SetFocus(CControl* control);
   CControl* GetCapture() const { return capture_; }
-  CControl* GetHot() const { return hot_; }
 
   void Invalidate(const RECT& rc);
   void NeedUpdate();
@@ -120,7 +117,7 @@ class CPaintManager {
   Edges caption_, sizeBox_;
   int textHint_ = 5;
   Argb tipBack_ = 0xFFFFFFFFu, tipText_ = 0xFF000000u;
-  int dpi_ = 96, scale_ = 100;
+  int scale_ = 100;
   bool needUpdate_ = true;
   bool mouseTracking_ = false;
   CFontTable fonts_;

@@ -12,7 +12,6 @@ class CProgress : public CLabel {
   std::wstring GetClass() const override { return L"Progress"; }
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
 
-  int GetMinValue() const { return min_; }
   int GetMaxValue() const { return max_; }
   int GetValue() const { return value_; }
   // Ignored outside the range and when equal to the current value.

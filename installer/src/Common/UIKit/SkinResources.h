@@ -1,7 +1,7 @@
-// What all windows of the kit share: the module instance, the skin package
-// and the decoded images. Images are package paths; a raster image has
-// variants "name@125.png" and "name@150.png" for those scale factors, an SVG
-// image is drawn at the scale it is asked for.
+// What all windows of the kit share: the skin package and the decoded
+// images. Images are package paths; a raster image has variants
+// "name@125.png" and "name@150.png" for those scale factors, an SVG image is
+// drawn at the scale it is asked for.
 #pragma once
 
 #include <windows.h>
@@ -29,9 +29,6 @@ class CSkinResources {
  public:
   static CSkinResources& Instance();
 
-  void SetInstance(HINSTANCE instance) { instance_ = instance; }
-  HINSTANCE GetInstance() const { return instance_; }
-
   // The password is accepted for the interface's sake: our packages are
   // never encrypted, and a non-empty password is refused.
   bool SetSkinFromMemory(const void* data, size_t size, const std::wstring& password = L"");
@@ -50,7 +47,6 @@ class CSkinResources {
   CSkinResources() = default;
   Image Load(const std::wstring& path, int scalePercent);
 
-  HINSTANCE instance_ = nullptr;
   CSkinArchive skin_;
   std::map<std::pair<std::wstring, int>, Image> images_;
 };

@@ -7,8 +7,8 @@ namespace {
 
 HICON IconFromResource(int id, int size) {
   HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), L"CUSTOM");
-  HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
-  const void* data = loaded ? LockResource(loaded) : nullptr;
+  const UniqueLoadedResource loaded(found ? LoadResource(nullptr, found) : nullptr);
+  const void* data = loaded ? LockResource(loaded.get()) : nullptr;
   const uint8_t* image = nullptr;
   uint32_t length = 0;
   if (!data || !PickIconImage(data, SizeofResource(nullptr, found), size, &image, &length)) return nullptr;
@@ -22,17 +22,12 @@ void ReportMissingControl(const wchar_t* fieldName) {
   MessageBoxW(nullptr, text.c_str(), L"duilib资源", MB_OK);
 }
 
-WizardIcons::~WizardIcons() {
-  if (big_) DestroyIcon(big_);
-  if (small_) DestroyIcon(small_);
-}
-
 void WizardIcons::Apply(HWND window, bool oldIcon) {
   const int id = oldIcon ? 256 : 257;
-  big_ = IconFromResource(id, 256);
-  small_ = IconFromResource(id, 64);
-  if (big_) SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_));
-  if (small_) SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_));
+  big_.reset(IconFromResource(id, 256));
+  small_.reset(IconFromResource(id, 64));
+  if (big_) SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_.get()));
+  if (small_) SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_.get()));
 }
 
 }  // namespace klp

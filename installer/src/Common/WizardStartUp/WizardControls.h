@@ -8,6 +8,7 @@
 #include <string>
 
 #include "PaintManager.h"
+#include "WinHandles.h"
 
 namespace klp {
 
@@ -27,15 +28,11 @@ void Bind(T*& field, ui::CPaintManager& manager, ui::CControl* scope, const wcha
 // the task switcher want them.
 class WizardIcons {
  public:
-  WizardIcons() = default;
-  ~WizardIcons();
-  WizardIcons(const WizardIcons&) = delete;
-  WizardIcons& operator=(const WizardIcons&) = delete;
-
   void Apply(HWND window, bool oldIcon);
 
  private:
-  HICON big_ = nullptr, small_ = nullptr;
+  // Held while the window shows them: WM_SETICON does not take ownership.
+  UniqueIcon big_, small_;
 };
 
 }  // namespace klp

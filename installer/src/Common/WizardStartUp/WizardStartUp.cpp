@@ -3,6 +3,7 @@
 #include "DebugOutput.h"
 #include "KitSession.h"
 #include "LibrarySearch.h"
+#include "ProcAddress.h"
 #include "WinHandles.h"
 #include "WindowBase.h"
 
@@ -13,33 +14,29 @@ void MakeDpiAware() {
   UniqueModule shcore(LoadSystemLibrary(L"shcore.dll"));
   if (!shcore) return;
   using SetAwareness = HRESULT(WINAPI*)(int);
-  if (auto set = reinterpret_cast<SetAwareness>(
-          reinterpret_cast<void*>(GetProcAddress(shcore.get(), "SetProcessDpiAwareness")))) {
+  if (auto set = GetProc<SetAwareness>(shcore.get(), "SetProcessDpiAwareness")) {
     set(1);  // system DPI aware: the wizard scales itself
   }
 }
 
 bool LoadSkinPackage(HINSTANCE instance) {
   HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(249), L"CUSTOM");
-  HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
+  const UniqueLoadedResource loaded(found ? LoadResource(instance, found) : nullptr);
   if (!loaded) {
     KLP_REPORT_FAILURE(L"LoadResource failed. type : XML, id : LAYOUT.XML");
     return false;
   }
-  const void* data = LockResource(loaded);
+  const void* data = LockResource(loaded.get());
   if (!data) {
     KLP_REPORT_FAILURE(L"LockResource failed.");
-    FreeResource(loaded);
     return false;
   }
   const DWORD size = SizeofResource(instance, found);
   if (size == 0) {
     DebugLine(L"ResSize == 0\r\n");
-    FreeResource(loaded);
     return false;
   }
   ui::SetSkinFromMemory(data, size, L"");
-  FreeResource(loaded);
   return true;
 }
 
@@ -47,12 +44,11 @@ bool LoadSkinPackage(HINSTANCE instance) {
 
 bool PrepareWizardKit(HINSTANCE instance) {
   MakeDpiAware();
-  ui::SetInstance(instance);
   return LoadSkinPackage(instance);
 }
 
 void RunWizard(ui::CWindowBase& wizard) {
-  wizard.Create(nullptr, L"", 0x96C80000, 0x100, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+  wizard.Create(nullptr, L"", kWizardWindowStyle, 0x100, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
   ui::MessageLoop();
   ui::Shutdown();
 }
