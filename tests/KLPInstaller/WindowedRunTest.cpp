@@ -8,43 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
+#include "FolderWalk.h"
 #include "MessageBoxDriver.h"
 #include "TestPaths.h"
 
 namespace klp::test {
 namespace {
-
-class Process {
- public:
-  explicit Process(const std::wstring& exe, const std::wstring& arguments = L"") {
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    std::wstring command = L"\"" + exe + L"\"";
-    if (!arguments.empty()) command += L" " + arguments;
-    if (CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &info_)) {
-      CloseHandle(info_.hThread);
-    }
-  }
-  ~Process() {
-    if (!info_.hProcess) return;
-    if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info_.hProcess, 99);
-    CloseHandle(info_.hProcess);
-  }
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-
-  DWORD Id() const { return info_.dwProcessId; }
-  // The exit code, or STILL_ACTIVE when it did not end in time.
-  DWORD Wait(DWORD ms) const {
-    if (!info_.hProcess || WaitForSingleObject(info_.hProcess, ScaledWait(ms)) != WAIT_OBJECT_0) return STILL_ACTIVE;
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(info_.hProcess, &code);
-    return code;
-  }
-
- private:
-  PROCESS_INFORMATION info_{};
-};
 
 HWND WaitForWizard(DWORD ms) {
   for (DWORD waited = 0; waited < ScaledWait(ms); waited += 50) {
@@ -76,21 +46,11 @@ void ClickAt(HWND window, int x, int y) {
 int LogoFiles() {
   wchar_t windows[MAX_PATH] = L"";
   GetWindowsDirectoryW(windows, MAX_PATH);
-  const std::wstring temp = std::wstring(windows) + L"\\Temp\\";
+  const std::wstring temp = std::wstring(windows) + L"\\Temp";
   int count = 0;
-  WIN32_FIND_DATAW folder;
-  HANDLE folders = FindFirstFileW((temp + L"LOG*.tmp").c_str(), &folder);
-  if (folders == INVALID_HANDLE_VALUE) return 0;
-  do {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((temp + folder.cFileName + L"\\LOG*.tmp").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) continue;
-    do {
-      ++count;
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-  } while (FindNextFileW(folders, &folder));
-  FindClose(folders);
+  for (const FolderEntry& folder : FindEntries(temp, L"LOG*.tmp")) {
+    count += static_cast<int>(FindEntries(folder.path, L"LOG*.tmp").size());
+  }
   return count;
 }
 
@@ -102,7 +62,7 @@ const std::wstring kInstalled = ProgramFilesDir() + L"\\Corvo\\Uninst.dar1";
 // process ends with code 0.
 void CloseTheWaitingWizard(const wchar_t* setupName) {
   MessageBoxDriver boxes(Always(IDOK), [](DWORD) { return true; });
-  Process setup(PackedSetup(setupName));
+  ChildProcess setup(PackedSetup(setupName));
   HWND wizard = WaitForWizard(30000);
   ASSERT_NE(wizard, nullptr);
   // The window exists from its creation on; the title comes with its set-up.
@@ -126,8 +86,8 @@ TEST(WindowedRunTest, ClosingTheWizardAfterTheQuestionEndsWithCodeZero) {
 
 TEST(WindowedRunTest, UpgradeRunInstallsByItselfAndEndsWithCodeZero) {
   MessageBoxDriver boxes(Always(IDOK), [](DWORD) { return true; });
-  Process setup(PackedSetup(L"CorvoSetup-upgrade.exe"));
-  ASSERT_NE(setup.Id(), 0u);
+  ChildProcess setup(PackedSetup(L"CorvoSetup-upgrade.exe"));
+  ASSERT_NE(setup.id(), 0u);
   EXPECT_NE(WaitForWizard(20000), nullptr) << "the wizard window of class CDlgInstall";
   EXPECT_EQ(setup.Wait(120000), 0u);
   EXPECT_TRUE(boxes.Seen().empty());
@@ -140,7 +100,7 @@ TEST(WindowedRunTest, UpgradeRunInstallsByItselfAndEndsWithCodeZero) {
 TEST(WindowedRunTest, UpgradeRunIgnoresCloseRequestsWhileItInstalls) {
   MessageBoxDriver boxes(Always(IDOK), [](DWORD) { return true; });
   DeleteFileW(kInstalled.c_str());
-  Process setup(PackedSetup(L"CorvoSetup-upgrade.exe"));
+  ChildProcess setup(PackedSetup(L"CorvoSetup-upgrade.exe"));
   HWND wizard = WaitForWizard(20000);
   ASSERT_NE(wizard, nullptr);
   ASSERT_TRUE(WaitForSetUp(wizard));
@@ -160,12 +120,12 @@ TEST(WindowedRunTest, RunningBrowserIsClosedOnlyWhenTheUserAgrees) {
   const std::wstring question = L"检测到 青禾双核浏览器 正在运行\r\n选择[确定]强制关闭，[取消]取消安装";
   // The installed browser (the upgrade run above installed it): only a
   // program running from the install folder is the install's to end.
-  Process browser(ProgramFilesDir() + L"\\Corvo\\Corvo.exe", L"--stay");
+  ChildProcess browser(ProgramFilesDir() + L"\\Corvo\\Corvo.exe", L"--stay");
   ASSERT_TRUE(WaitUntil([] { return FindWindowW(L"Corvo", nullptr) != nullptr; }, 10000));
   for (const int answer : {IDCANCEL, IDOK}) {
     SCOPED_TRACE(answer);
     MessageBoxDriver boxes(Always(answer), [](DWORD) { return true; });
-    Process setup(PackedSetup(L"CorvoSetup-upgrade.exe"));
+    ChildProcess setup(PackedSetup(L"CorvoSetup-upgrade.exe"));
     EXPECT_EQ(setup.Wait(120000), 0u);
     ASSERT_EQ(boxes.Seen().size(), 1u);
     EXPECT_EQ(boxes.Seen()[0].text, question);
@@ -179,14 +139,14 @@ TEST(WindowedRunTest, RunningBrowserIsClosedOnlyWhenTheUserAgrees) {
 // one's wizard and ends, and the first install goes on.
 TEST(WindowedRunTest, SecondStartBringsTheRunningWizardForwardAndEnds) {
   MessageBoxDriver boxes(Always(IDOK), [](DWORD) { return true; });
-  Process first(PackedSetup(L"CorvoSetup-wizard.exe"));
+  ChildProcess first(PackedSetup(L"CorvoSetup-wizard.exe"));
   HWND wizard = WaitForWizard(20000);
   ASSERT_NE(wizard, nullptr);
   ShowWindow(wizard, SW_MINIMIZE);
   ASSERT_TRUE(WaitUntil([&] { return IsIconic(wizard) != FALSE; }, 5000));
 
-  Process second(PackedSetup(L"CorvoSetup-wizard.exe"));
-  ASSERT_NE(second.Id(), 0u);
+  ChildProcess second(PackedSetup(L"CorvoSetup-wizard.exe"));
+  ASSERT_NE(second.id(), 0u);
   EXPECT_EQ(second.Wait(30000), 0u);
   WaitUntil([&] { return !IsIconic(wizard) && GetForegroundWindow() == wizard; }, 5000);
   EXPECT_FALSE(IsIconic(wizard));
@@ -198,7 +158,7 @@ TEST(WindowedRunTest, SecondStartBringsTheRunningWizardForwardAndEnds) {
 
 TEST(WindowedRunTest, SkinWithoutTheLayoutEndsWithTheKitsBoxAndCodeOne) {
   MessageBoxDriver boxes(Always(IDOK), [](DWORD) { return true; });
-  Process setup(PackedSetup(L"CorvoSetup-noskin.exe"));
+  ChildProcess setup(PackedSetup(L"CorvoSetup-noskin.exe"));
   EXPECT_EQ(setup.Wait(30000), 1u);
   ASSERT_EQ(boxes.Seen().size(), 1u);
   EXPECT_EQ(boxes.Seen()[0].caption, L"Duilib");
@@ -209,10 +169,10 @@ TEST(WindowedRunTest, SkinWithoutTheLayoutEndsWithTheKitsBoxAndCodeOne) {
 // the run ends by itself after the install, without the finished view that
 // the shipped configuration asks for.
 TEST(WindowedRunTest, DownloaderPackageFetchesTheOfferAndEndsWithoutTheFinishedView) {
-  ASSERT_GT(GetEnvironmentVariableW(L"KLP_OFFER_PORTS", nullptr, 0), 0u) << "run through offer-server";
+  ASSERT_FALSE(Env(L"KLP_OFFER_PORTS").empty()) << "run through offer-server";
   MessageBoxDriver boxes(Always(IDOK), [](DWORD) { return true; });
   const int logosBefore = LogoFiles();
-  Process setup(PackedSetup(L"CorvoSetup-offer.exe"));
+  ChildProcess setup(PackedSetup(L"CorvoSetup-offer.exe"));
   HWND wizard = WaitForWizard(30000);
   ASSERT_NE(wizard, nullptr);
   ASSERT_TRUE(WaitForSetUp(wizard));
@@ -229,15 +189,15 @@ TEST(WindowedRunTest, DownloaderPackageFetchesTheOfferAndEndsWithoutTheFinishedV
 // once, and a second start finds the first by it and ends; then the wizard
 // opens (in normal mode: the service never answered).
 TEST(WindowedRunTest, WhileTheOfferIsFetchedAWindowShowsAndASecondStartFindsIt) {
-  ASSERT_GT(GetEnvironmentVariableW(L"KLP_OFFER_PORTS", nullptr, 0), 0u) << "run through offer-server";
+  ASSERT_FALSE(Env(L"KLP_OFFER_PORTS").empty()) << "run through offer-server";
   MessageBoxDriver boxes(Always(IDOK), [](DWORD) { return true; });
-  Process first(PackedSetup(L"CorvoSetup-offer-silent.exe"));
+  ChildProcess first(PackedSetup(L"CorvoSetup-offer-silent.exe"));
   HWND waiting = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (waiting = FindWindowW(L"CDlgInstallWait", nullptr)) != nullptr; }, 5000))
       << "nothing on screen while the offer is fetched";
   EXPECT_EQ(FindWindowW(L"CDlgInstall", nullptr), nullptr);
   ShowWindow(waiting, SW_MINIMIZE);
-  Process second(PackedSetup(L"CorvoSetup-offer-silent.exe"));
+  ChildProcess second(PackedSetup(L"CorvoSetup-offer-silent.exe"));
   EXPECT_EQ(second.Wait(30000), 0u);
   EXPECT_FALSE(IsIconic(waiting)) << "the second start brought the first forward";
   EXPECT_EQ(first.Wait(0), static_cast<DWORD>(STILL_ACTIVE));

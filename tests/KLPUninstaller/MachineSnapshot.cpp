@@ -5,6 +5,8 @@
 #include <cwctype>
 #include <cstdio>
 
+#include "FolderWalk.h"
+
 namespace klp::test {
 namespace {
 
@@ -26,31 +28,24 @@ bool IsUnder(const std::wstring& path, const std::wstring& folder) {
   return path.size() >= folder.size() && _wcsnicmp(path.c_str(), folder.c_str(), folder.size()) == 0;
 }
 
-void WalkFiles(const std::wstring& folder, std::set<std::wstring>& lines) {
-  WIN32_FIND_DATAW entry;
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::wstring name = entry.cFileName;
-    if (name == L"." || name == L"..") continue;
-    const std::wstring path = folder + L"\\" + name;
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      lines.insert(L"file " + path + L"\\");
+void WalkFiles(const std::wstring& root, std::set<std::wstring>& lines) {
+  WalkFolder(root, [&](const FolderEntry& entry) {
+    if (entry.IsFolder()) {
+      lines.insert(L"file " + entry.path + L"\\");
       // Links (Wine's dosdevices, profile junctions) would walk in circles.
-      if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) WalkFiles(path, lines);
-      continue;
+      return !(entry.found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
     }
-    const uint64_t size = (static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+    const uint64_t size = (static_cast<uint64_t>(entry.found.nFileSizeHigh) << 32) | entry.found.nFileSizeLow;
     wchar_t detail[64];
-    if (IsUnder(path, L"C:\\windows\\")) {
+    if (IsUnder(entry.path, L"C:\\windows\\")) {
       _snwprintf(detail, 64, L" %llu", static_cast<unsigned long long>(size));
     } else {
       _snwprintf(detail, 64, L" %llu %016llx", static_cast<unsigned long long>(size),
-                 static_cast<unsigned long long>(Checksum(path)));
+                 static_cast<unsigned long long>(Checksum(entry.path)));
     }
-    lines.insert(L"file " + path + detail);
-  } while (FindNextFileW(find, &entry));
-  FindClose(find);
+    lines.insert(L"file " + entry.path + detail);
+    return false;
+  });
 }
 
 std::wstring Hex(const BYTE* data, DWORD size) {

@@ -9,10 +9,13 @@
 
 #include <algorithm>
 
+#include "ChildProcess.h"
+#include "FolderWalk.h"
 #include "MachineSnapshot.h"
+#include "PendingRenames.h"
+#include "RegistryRead.h"
 #include "StandIn.h"
 #include "TestInstallers.h"
-#include "WinHandles.h"
 
 namespace klp::test {
 namespace {
@@ -20,7 +23,6 @@ namespace {
 constexpr wchar_t kInstaller[] = L"uninstall_product";
 constexpr wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvo";
 constexpr wchar_t kProductKey[] = L"SOFTWARE\\Corvo";
-constexpr wchar_t kSessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
 
 // What a round trip leaves behind, and why.
 const std::vector<AllowedChange> kLeftBehind = {
@@ -42,43 +44,7 @@ const std::vector<AllowedChange> kLeftBehind = {
 };
 
 std::wstring RegText(HKEY root, const wchar_t* key, const wchar_t* value) {
-  wchar_t data[1024] = L"";
-  DWORD size = sizeof data;
-  if (RegGetValueW(root, key, value, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS) return L"";
-  return data;
-}
-
-bool KeyExists(HKEY root, const wchar_t* key) {
-  HKEY opened = nullptr;
-  if (RegOpenKeyExW(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
-  RegCloseKey(opened);
-  return true;
-}
-
-std::vector<std::wstring> PendingRenames() {
-  std::vector<wchar_t> data(32768);
-  DWORD size = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-  std::vector<std::wstring> entries;
-  if (RegGetValueW(HKEY_LOCAL_MACHINE, kSessionManager, L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr,
-                   data.data(), &size) != ERROR_SUCCESS)
-    return entries;
-  // Pairs of source and target; a deletion has an empty target.
-  for (const wchar_t* p = data.data(); *p;) {
-    std::wstring source = p;
-    p += source.size() + 1;
-    std::wstring target = p;
-    p += target.size() + 1;
-    if (target.empty()) entries.push_back(source);
-    if (!*p) break;
-  }
-  return entries;
-}
-
-void ForgetPendingRenames() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-  RegDeleteValueW(key, L"PendingFileRenameOperations");
-  RegCloseKey(key);
+  return ReadRegString(root, key, value).value_or(L"");
 }
 
 bool ServiceInstalled() {
@@ -120,11 +86,11 @@ class UninstallTest : public ::testing::Test {
   void ExpectProductGone(const std::wstring& folder) {
     EXPECT_FALSE(Exists(folder)) << Utf8(folder);
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-      EXPECT_FALSE(KeyExists(root, kProductKey));
-      EXPECT_FALSE(KeyExists(root, kUninstallKey));
+      EXPECT_TRUE(RegKeyAbsent(root, kProductKey));
+      EXPECT_TRUE(RegKeyAbsent(root, kUninstallKey));
     }
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"CvCadFile"));
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L".dwg"));
+    EXPECT_TRUE(RegKeyAbsent(HKEY_CLASSES_ROOT, L"CvCadFile"));
+    EXPECT_TRUE(RegKeyAbsent(HKEY_CLASSES_ROOT, L".dwg"));
     EXPECT_FALSE(ServiceInstalled());
     EXPECT_FALSE(Exists(DesktopShortcut()));
     EXPECT_FALSE(Exists(StartMenuFolder()));
@@ -174,9 +140,7 @@ TEST_P(UninstallRoundTripTest, SilentUninstallGivesTheMachineBackAsItWas) {
   EXPECT_TRUE(ServiceInstalled());
   EXPECT_TRUE(Exists(DesktopShortcut())) << Utf8(DesktopShortcut());
   EXPECT_TRUE(HasLineStartingWith(log.Lines(), "CADEditorLib.ocx DllRegisterServer() -> 0"));
-  WIN32_FIND_DATAW found{};
-  UniqueFindHandle dated(FindFirstFileW((Env(L"TEMP") + L"\\Install_96_*.log").c_str(), &found));
-  EXPECT_TRUE(dated) << "no dated log in " << Utf8(Env(L"TEMP"));
+  EXPECT_FALSE(FindEntries(Env(L"TEMP"), L"Install_96_*.log").empty()) << "no dated log in " << Utf8(Env(L"TEMP"));
 
   // Management tools run this command as it stands.
   const std::wstring quiet = RegText(HKEY_LOCAL_MACHINE, kUninstallKey, L"QuietUninstallString");
@@ -211,18 +175,15 @@ TEST_P(UninstallRoundTripTest, SilentUninstallGivesTheMachineBackAsItWas) {
 
 TEST_F(UninstallTest, ClosesTheRunningBrowser) {
   const std::wstring folder = Install();
-  STARTUPINFOW startup{sizeof startup};
-  PROCESS_INFORMATION browser{};
-  std::wstring commandLine = L"\"" + folder + L"\\Corvo.exe\" --stay";
-  ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                             &startup, &browser));
+  LaunchOptions inFolder;
+  inFolder.directory = folder;
+  ChildProcess browser(folder + L"\\Corvo.exe", L"--stay", inFolder);
+  ASSERT_TRUE(browser.started());
   ASSERT_TRUE(WaitUntil([] { return FindWindowW(L"Corvo", nullptr) != nullptr; }, 10000));
 
   UninstallSilently(folder);
-  EXPECT_EQ(WaitForSingleObject(browser.hProcess, 5000), WAIT_OBJECT_0);
+  EXPECT_TRUE(browser.WaitForExit(5000));
   EXPECT_FALSE(FindWindowW(L"Corvo", nullptr));
-  CloseHandle(browser.hProcess);
-  CloseHandle(browser.hThread);
   ExpectProductGone(folder);
 }
 
@@ -235,8 +196,8 @@ TEST_F(UninstallTest, FileInUseGoesAtTheRestartWithItsFolders) {
   UninstallSilently(folder);
   EXPECT_TRUE(Exists(held));
   EXPECT_FALSE(Exists(folder + L"\\Corvo.exe"));
-  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
-  const std::vector<std::wstring> pending = PendingRenames();
+  EXPECT_TRUE(RegKeyAbsent(HKEY_LOCAL_MACHINE, kUninstallKey));
+  const std::vector<std::wstring> pending = PendingDeletions();
   const std::vector<std::wstring> expected = {L"\\??\\" + held, L"\\??\\" + folder + L"\\ShellExt", L"\\??\\" + folder};
   auto at = [&](const std::wstring& path) {
     auto found = std::find_if(pending.begin(), pending.end(),
@@ -313,7 +274,7 @@ TEST_F(UninstallTest, FolderNotNamedAfterTheProductKeepsForeignFiles) {
   EXPECT_FALSE(Exists(folder + L"\\" STANDIN_VERSION));
   EXPECT_FALSE(Exists(folder + L"\\Uninstall.exe"));
   EXPECT_FALSE(Exists(folder + L"\\ShellExt\\ShellExtCmd.exe"));
-  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  EXPECT_TRUE(RegKeyAbsent(HKEY_LOCAL_MACHINE, kUninstallKey));
   for (const std::wstring& name : mine) DeleteFileW((folder + L"\\" + name).c_str());
   for (const wchar_t* sub : {L"\\log", L"\\ShellExt", L"\\ZipUpdater", L""}) RemoveDirectoryW((folder + sub).c_str());
 }

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "FixturePrograms.h"
+#include "ChildProcess.h"
+#include "LogLines.h"
+#include "RegistryRead.h"
+#include "ScriptRun.h"
 #include "TestInstallers.h"
 #include "TestPaths.h"
 
@@ -26,20 +29,9 @@ struct Expected {
   bool prefixOnly = false;
 };
 
-std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+std::wstring RegText(const wchar_t* value) { return ReadRegString(HKEY_CURRENT_USER, kKey, value).value_or(L"(none)"); }
 
-std::wstring RegText(const wchar_t* value) {
-  wchar_t data[MAX_PATH] = L"";
-  DWORD size = sizeof data;
-  if (RegGetValueW(HKEY_CURRENT_USER, kKey, value, RRF_RT_REG_SZ, nullptr, data, &size)) return L"(none)";
-  return data;
-}
-
-bool ComFixtureRegistered() {
-  DWORD size = 0;
-  return RegGetValueW(HKEY_CURRENT_USER, kComFixtureKey, L"Registered", RRF_RT_REG_SZ, nullptr, nullptr, &size) ==
-         ERROR_SUCCESS;
-}
+bool ComFixtureRegistered() { return ReadRegString(HKEY_CURRENT_USER, kComFixtureKey, L"Registered").has_value(); }
 
 // The trace lines of the script's calls: "call <n> <name> <type> -> <results>".
 std::vector<std::wstring> CallLines(const RunResult& run) {

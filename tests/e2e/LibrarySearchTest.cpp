@@ -22,8 +22,6 @@ namespace {
 
 constexpr const wchar_t* kPlanted[] = {L"gdiplus.dll", L"crypt32.dll", L"comctl32.dll", L"version.dll"};
 
-std::wstring Fixture(const wchar_t* name) { return BuildDir() + L"\\tests\\fixtures\\" + name; }
-
 std::wstring WindowsFolder() {
   wchar_t folder[MAX_PATH] = L"";
   GetWindowsDirectoryW(folder, MAX_PATH);
@@ -47,7 +45,7 @@ class PlantedFilesTest : public testing::Test {
     // a known DLL where Windows has it; Wine, which has no such list, loads
     // a planted one for its own shell32 before any code of ours runs.)
     for (const wchar_t* name : kPlanted) {
-      ASSERT_TRUE(CopyFileW(Fixture(L"planted.dll").c_str(), (downloads / name).c_str(), FALSE));
+      ASSERT_TRUE(CopyFileW(FixturePath(L"planted.dll").c_str(), (downloads / name).c_str(), FALSE));
     }
     // System programs by their bare names, and netsh where the planted
     // %windir% would lead: each a recorder that notes being started.
@@ -56,11 +54,11 @@ class PlantedFilesTest : public testing::Test {
     CreateDirectoryW(fakeSystem.c_str(), nullptr);
     for (const std::wstring& program : {downloads / L"explorer.exe", downloads / L"regsvr32.exe",
                                         downloads / L"netsh.exe", fakeSystem + L"\\netsh.exe"}) {
-      ASSERT_TRUE(CopyFileW(Fixture(L"recorder.exe").c_str(), program.c_str(), FALSE));
+      ASSERT_TRUE(CopyFileW(FixturePath(L"recorder.exe").c_str(), program.c_str(), FALSE));
     }
     CreateDirectoryW(library.c_str(), nullptr);
-    ASSERT_TRUE(CopyFileW(Fixture(L"planted.dll").c_str(), (library + L"\\planted.dll").c_str(), FALSE));
-    ASSERT_TRUE(CopyFileW(Fixture(L"planted_user.dll").c_str(), (library + L"\\planted_user.dll").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(FixturePath(L"planted.dll").c_str(), (library + L"\\planted.dll").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(FixturePath(L"planted_user.dll").c_str(), (library + L"\\planted_user.dll").c_str(), FALSE));
 
   }
 

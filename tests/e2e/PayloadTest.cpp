@@ -9,7 +9,8 @@
 #include <string>
 
 #include "FileTree.h"
-#include "ScriptCalls.h"
+#include "KLPScriptEngine.h"
+#include "ScriptRun.h"
 #include "TestInstallers.h"
 #include "TestPaths.h"
 #include "WinHandles.h"

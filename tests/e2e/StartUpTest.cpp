@@ -10,6 +10,7 @@
 #include <cwchar>
 #include <future>
 
+#include "PendingRenames.h"
 #include "TestInstallers.h"
 #include "TestPaths.h"
 
@@ -52,28 +53,6 @@ TEST(StartUpTest, DebugModeSwitchShowsItsBoxBeforeTheScriptsRun) {
     EXPECT_TRUE(box.HasButton(IDOK));
     EXPECT_EQ(box.linesBefore, 0u) << "the box came after the scripts started";
   }
-}
-
-// The files that MoveFileEx(..., MOVEFILE_DELAY_UNTIL_REBOOT) queued for
-// deletion at the next restart, as NT paths.
-std::vector<std::wstring> PendingDeletions() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", 0, KEY_READ, &key)) {
-    return {};
-  }
-  DWORD size = 0;
-  RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, nullptr, &size);
-  std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
-  RegQueryValueExW(key, L"PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size);
-  RegCloseKey(key);
-  // Pairs of source and target; an empty target means deletion.
-  std::vector<std::wstring> deletions;
-  for (const wchar_t* source = data.c_str(); *source;) {
-    const wchar_t* target = source + wcslen(source) + 1;
-    if (!*target) deletions.push_back(source);
-    source = target + wcslen(target) + 1;
-  }
-  return deletions;
 }
 
 std::wstring LogPath(int appId) {

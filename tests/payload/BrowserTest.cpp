@@ -2,6 +2,7 @@
 // switches: its version resource and, while it runs, its window.
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
 #include "StandIn.h"
 
 namespace klp::test {
@@ -63,27 +64,21 @@ TEST(BrowserTest, AskedToStayItKeepsAWindowOfTheBrowserClassUntilClosed) {
     SCOPED_TRACE(Utf8(c.arguments));
     StandInLog log;
     ScopedEnv stay(L"CORVO_STANDIN_STAY", c.stayVariable);
-    const std::wstring program = PayloadDir() + L"\\Corvo.exe";
-    std::wstring commandLine = L"\"" + program + L"\" " + c.arguments;
-    STARTUPINFOW startup{sizeof startup};
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                               PayloadDir().c_str(), &startup, &process));
+    LaunchOptions inPayload;
+    inPayload.directory = PayloadDir();
+    ChildProcess browser(PayloadDir() + L"\\Corvo.exe", c.arguments, inPayload);
+    ASSERT_TRUE(browser.started());
 
-    HWND window = WaitForWindow(L"Corvo", process.dwProcessId);
+    HWND window = WaitForWindow(L"Corvo", browser.id());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(GetAncestor(window, GA_ROOT), window);
     EXPECT_EQ(GetWindow(window, GW_OWNER), nullptr);
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 500), static_cast<DWORD>(WAIT_TIMEOUT)) << "it must stay";
+    EXPECT_FALSE(browser.WaitForExit(500)) << "it must stay";
 
     PostMessageW(window, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), static_cast<DWORD>(WAIT_OBJECT_0));
-    DWORD exitCode = 1;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    EXPECT_EQ(exitCode, 0u);
-    TerminateProcess(process.hProcess, 1);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    EXPECT_TRUE(browser.WaitForExit(20000));
+    EXPECT_EQ(browser.ExitCode(), 0u);
+    browser.Kill();
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{
                                "Corvo.exe main(" + Quoted(c.arguments) + ") cwd=" + Quoted(PayloadDir()),
                                R"(Corvo.exe window_open("Corvo"))",

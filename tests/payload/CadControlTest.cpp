@@ -2,6 +2,7 @@
 // system's regsvr32 with /s.
 #include <gtest/gtest.h>
 
+#include "RegistryRead.h"
 #include "StandIn.h"
 
 namespace klp::test {
@@ -19,10 +20,7 @@ std::wstring Regsvr32() {
 }
 
 std::wstring ClassesValue(const wchar_t* key, const wchar_t* name) {
-  wchar_t text[MAX_PATH] = L"";
-  DWORD size = sizeof text;
-  if (RegGetValueW(HKEY_CLASSES_ROOT, key, name, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS) return L"none";
-  return text;
+  return ReadRegString(HKEY_CLASSES_ROOT, key, name).value_or(L"none");
 }
 
 HRESULT CreateControl() {
@@ -37,16 +35,14 @@ TEST(CadControlTest, Regsvr32RegistersTheClassForCOMAndUnregistersIt) {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   StandInLog log;
   ASSERT_EQ(RunAndWait(Regsvr32(), L"/s \"" + Ocx() + L"\"", PayloadDir()), 0);
-  EXPECT_EQ(ClassesValue(kServerKey, nullptr), Ocx());
+  EXPECT_EQ(ClassesValue(kServerKey, L""), Ocx());
   EXPECT_EQ(ClassesValue(kServerKey, L"ThreadingModel"), L"Apartment");
   EXPECT_EQ(CreateControl(), S_OK);
   CoFreeUnusedLibraries();
 
   ASSERT_EQ(RunAndWait(Regsvr32(), L"/u /s \"" + Ocx() + L"\"", PayloadDir()), 0);
-  EXPECT_EQ(ClassesValue(kServerKey, nullptr), L"none");
-  HKEY key = nullptr;
-  EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, L"CLSID\\{7117DFC1-AD2A-46C9-80E0-1105FF21F19B}", 0, KEY_READ, &key),
-            ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(ClassesValue(kServerKey, L""), L"none");
+  EXPECT_TRUE(RegKeyAbsent(HKEY_CLASSES_ROOT, L"CLSID\\{7117DFC1-AD2A-46C9-80E0-1105FF21F19B}"));
   EXPECT_EQ(CreateControl(), REGDB_E_CLASSNOTREG);
   EXPECT_EQ(log.Lines(), (std::vector<std::string>{
                              "CADEditorLib.ocx DllRegisterServer() -> 0",

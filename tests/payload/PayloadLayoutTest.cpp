@@ -2,30 +2,19 @@
 
 #include <set>
 
+#include "FolderWalk.h"
 #include "StandIn.h"
 
 namespace klp::test {
 namespace {
 
-void ListFiles(const std::wstring& root, const std::wstring& relative, std::set<std::wstring>& files) {
-  WIN32_FIND_DATAW entry;
-  HANDLE find = FindFirstFileW((root + relative + L"*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    std::wstring name = entry.cFileName;
-    if (name == L"." || name == L"..") continue;
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-      ListFiles(root, relative + name + L"\\", files);
-    else
-      files.insert(relative + name);
-  } while (FindNextFileW(find, &entry));
-  FindClose(find);
-}
-
 // The folder is packed as it is: nothing of the build may stray into it.
 TEST(PayloadLayoutTest, HoldsExactlyTheShippedFiles) {
   std::set<std::wstring> files;
-  ListFiles(PayloadDir() + L"\\", L"", files);
+  WalkFolder(PayloadDir(), [&](const FolderEntry& entry) {
+    if (!entry.IsFolder()) files.insert(entry.relative);
+    return true;
+  });
   const std::wstring v = L"" STANDIN_VERSION "\\";
   const std::set<std::wstring> expected = {
       L"CorvoLauncher.exe",

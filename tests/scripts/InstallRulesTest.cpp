@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "ScriptCalls.h"
+#include "ScriptRun.h"
 #include "TestPaths.h"
+#include "TextConvert.h"
 
 namespace klp::test {
 namespace {
@@ -22,9 +23,9 @@ std::string ScriptSource(const wchar_t* name) {
 // Forgets every setting of an earlier case, then runs the configuration
 // with `configAppend` after it, and the install main chunk.
 void LoadScripts(const std::string& configAppend = "") {
-  RunChunk("for name in pairs(_G) do if name:match('^global_') then _G[name] = nil end end");
-  RunChunk(ScriptSource(L"config.lua") + "\n" + configAppend);
-  RunChunk(ScriptSource(L"install.lua"));
+  RunScript("for name in pairs(_G) do if name:match('^global_') then _G[name] = nil end end");
+  RunScript(ScriptSource(L"config.lua") + "\n" + configAppend);
+  RunScript(ScriptSource(L"install.lua"));
 }
 
 // A Lua string literal of UTF-8 text.
@@ -59,7 +60,7 @@ TEST(InstallRulesTest, ChannelsThatTakeNoIdFromTheFileName) {
     std::string edited = config;
     const std::string line = "global_union_id = 1731\n";
     edited.replace(edited.find(line), line.size(), std::string("global_union_id = ") + c.union_id + "\n");
-    RunChunk(edited);
+    RunScript(edited);
     EXPECT_EQ(Call("global_disable_analyze_params_from_file_name"), Utf8ToWide(c.disabled));
   }
 }
@@ -77,7 +78,7 @@ TEST(InstallRulesTest, UnionIdFromTheTitle) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     LoadScripts();
-    RunChunk(std::string("AnalyzeParam(") + Lua(c.title) + ")");
+    RunScript(std::string("AnalyzeParam(") + Lua(c.title) + ")");
     EXPECT_EQ(Call("global_union_id"), c.union_id);
   }
 }
@@ -94,7 +95,7 @@ TEST(InstallRulesTest, DownloaderPackageFromTheTitle) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     LoadScripts();
-    RunChunk(std::string("AnalyzeSoftIdParam(") + Lua(c.title) + ")");
+    RunScript(std::string("AnalyzeSoftIdParam(") + Lua(c.title) + ")");
     EXPECT_EQ(Call("global_downloader_mode, global_downloader_id"), c.result);
   }
 }
@@ -140,7 +141,7 @@ TEST(InstallRulesTest, CommandLineSwitches) {
     list += "}";
     SCOPED_TRACE(list);
     LoadScripts("global_old_icon = false");
-    RunChunk("InitCommandLineArgv_new(" + list + ")");
+    RunScript("InitCommandLineArgv_new(" + list + ")");
     EXPECT_EQ(Call("global_union_id, global_install_path, global_silent_install, global_show_completewindow, "
                    "global_update_install, global_old_icon"),
               c.result);
@@ -164,7 +165,7 @@ TEST(InstallRulesTest, FileNameMarks) {
     SCOPED_TRACE(c.title);
     LoadScripts("global_old_icon = false");
     const std::string title = Lua(c.title);
-    RunChunk("AnalyzeCustomParam(" + title + ") analy_filename_with_silent_param(" + title +
+    RunScript("AnalyzeCustomParam(" + title + ") analy_filename_with_silent_param(" + title +
              ") analy_filename_with_shortcut_param(" + title + ")");
     EXPECT_EQ(Call("global_old_icon, global_silent_install, global_silent_run, global_create_desktopshortcut, "
                    "global_create_startmenushortcut, global_create_quicklaunch, global_setdefaultbrowser"),
@@ -203,15 +204,12 @@ TEST(InstallRulesTest, DefaultFolderOfA64BitPayload) {
       {L"C:\\Program Files", L"\"C:\\Program Files\\Corvo\""},
       {L"D:\\x86", L"\"D:\\x86\\Corvo\""},
   };
-  wchar_t saved[MAX_PATH] = L"";
-  GetEnvironmentVariableW(L"ProgramFiles", saved, MAX_PATH);
   LoadScripts();
   for (const auto& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.programFiles));
-    SetEnvironmentVariableW(L"ProgramFiles", c.programFiles);
+    ScopedEnv programFiles(L"ProgramFiles", c.programFiles);
     EXPECT_EQ(Call("GetDefaultInstallPathFor64BitApp()"), c.folder);
   }
-  SetEnvironmentVariableW(L"ProgramFiles", saved);
 }
 
 }  // namespace

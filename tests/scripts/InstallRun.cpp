@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
+#include "RegistryRead.h"
 #include "TestInstallers.h"
 #include "TestPaths.h"
 #include "TextConvert.h"
-#include "WinHandles.h"
 
 namespace klp::test {
 namespace {
@@ -27,32 +27,35 @@ std::wstring Today() {
 }
 
 std::wstring Value(HKEY hive, const std::wstring& key, const std::wstring& name) {
-  BYTE data[2048];
-  DWORD size = sizeof data, type = 0;
-  if (RegGetValueW(hive, key.c_str(), name.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &type, data, &size) != ERROR_SUCCESS)
-    return L"-";
-  switch (type) {
-    case REG_SZ:
-      return L"REG_SZ:" + std::wstring(reinterpret_cast<wchar_t*>(data));
-    case REG_DWORD:
-      return L"REG_DWORD:" + std::to_wstring(*reinterpret_cast<DWORD*>(data));
+  const RegValue value = ReadRegValue(hive, key, name);
+  if (!value.present) return L"-";
+  const std::vector<BYTE>& data = value.bytes;
+  switch (value.type) {
+    case REG_SZ: {
+      std::vector<std::wstring> texts = SplitMultiString(data);
+      return L"REG_SZ:" + (texts.empty() ? std::wstring() : texts[0]);
+    }
+    case REG_DWORD: {
+      DWORD number = 0;
+      std::copy_n(data.begin(), std::min(data.size(), sizeof number), reinterpret_cast<BYTE*>(&number));
+      return L"REG_DWORD:" + std::to_wstring(number);
+    }
     case REG_MULTI_SZ: {
       std::wstring joined = L"REG_MULTI_SZ:";
-      const wchar_t* text = reinterpret_cast<wchar_t*>(data);
-      for (size_t i = 0; i + 1 < size / sizeof(wchar_t); i += wcslen(text + i) + 1) joined += text + i + std::wstring(L"|");
+      for (const std::wstring& text : SplitMultiString(data)) joined += text + L"|";
       return joined;
     }
     case REG_BINARY: {
       std::wstring hex = L"REG_BINARY:";
-      for (DWORD i = 0; i < size; ++i) {
+      for (BYTE byte : data) {
         wchar_t pair[4];
-        swprintf(pair, 4, L"%02x", data[i]);
+        swprintf(pair, 4, L"%02x", byte);
         hex += pair;
       }
       return hex;
     }
     default:
-      return L"type " + std::to_wstring(type);
+      return L"type " + std::to_wstring(value.type);
   }
 }
 
@@ -101,12 +104,7 @@ void ExpectNoProductRecords() {
     HKEY hive;
     const std::wstring& key;
   } keys[] = {{HKEY_LOCAL_MACHINE, kProductKey}, {HKEY_CURRENT_USER, kProductKey}, {HKEY_LOCAL_MACHINE, kUninstallKey}};
-  for (const auto& k : keys) {
-    HKEY opened = nullptr;
-    const LSTATUS status = RegOpenKeyExW(k.hive, k.key.c_str(), 0, KEY_READ, &opened);
-    if (opened) RegCloseKey(opened);
-    EXPECT_EQ(status, ERROR_FILE_NOT_FOUND) << testing::PrintToString(k.key);
-  }
+  for (const auto& k : keys) EXPECT_TRUE(RegKeyAbsent(k.hive, k.key)) << testing::PrintToString(k.key);
 }
 
 std::string ProgramCall(const std::wstring& folder, const std::wstring& relative, const std::wstring& arguments) {

@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 
+#include "ChildProcess.h"
+#include "FolderWalk.h"
 #include "InstallRun.h"
+#include "PendingRenames.h"
 #include "StandIn.h"
 #include "TestPaths.h"
 #include "TextConvert.h"
@@ -27,6 +31,17 @@ const std::wstring kVictim = L"C:\\Users Own Folder";
 bool IsLink(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Every path of the renames and deletions queued for the next restart, in
+// order (a deletion's empty target left out).
+std::vector<std::wstring> PendingPaths() {
+  std::vector<std::wstring> paths;
+  for (const PendingRename& rename : PendingRenames()) {
+    paths.push_back(rename.source);
+    if (!rename.target.empty()) paths.push_back(rename.target);
+  }
+  return paths;
 }
 
 std::wstring DesktopLink() { return ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\" + kLink; }
@@ -70,10 +85,8 @@ TEST_F(InstallVariantsTest, FullPackageInstallsTheBuildForThisSystem) {
   // The temporary unpack folder is gone again.
   wchar_t temp[MAX_PATH] = L"";
   GetTempPathW(MAX_PATH, temp);
-  WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileW((std::wstring(temp) + L"app*.tmp").c_str(), &found);
-  EXPECT_EQ(find, INVALID_HANDLE_VALUE) << WideToUtf8(found.cFileName);
-  if (find != INVALID_HANDLE_VALUE) FindClose(find);
+  const std::vector<FolderEntry> unpacked = FindEntries(temp, L"app*.tmp");
+  EXPECT_TRUE(unpacked.empty()) << WideToUtf8(unpacked.empty() ? L"" : unpacked[0].name());
   EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallLocation"), L"REG_SZ:" + folder);
 }
 
@@ -134,17 +147,15 @@ TEST_F(InstallVariantsTest, FileInUseOnAnotherDriveThanTempIsMovedBesideTheInsta
   // and is marked for removal at the next restart: a new folder of the
   // installer's own, never the folder "del_reboot" that a user made a link
   // to another folder beforehand (whose files stay).
-  const std::wstring pending =
-      Value(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", L"PendingFileRenameOperations");
-  const size_t at = pending.find(L"\\??\\C:\\del");
-  ASSERT_NE(at, std::wstring::npos) << WideToUtf8(pending);
-  const std::wstring aside = L"C:" + pending.substr(at + 6, pending.find(L'|', at) - at - 6);
+  const std::vector<std::wstring> pending = PendingPaths();
+  const auto at = std::find_if(pending.begin(), pending.end(),
+                               [](const std::wstring& path) { return path.rfind(L"\\??\\C:\\del", 0) == 0; });
+  ASSERT_NE(at, pending.end()) << testing::PrintToString(pending);
+  const std::wstring aside = L"C:" + at->substr(6);
   EXPECT_NE(aside, L"C:\\del_reboot");
   EXPECT_EQ(aside.substr(aside.size() - 4), L".tmp") << WideToUtf8(aside);
   EXPECT_EQ(ReadFile(kVictim + L"\\keep.txt"), "the user's");
-  WIN32_FIND_DATAW found;
-  UniqueFindHandle find(FindFirstFileW((temp + L"\\JsZ*").c_str(), &found));
-  EXPECT_FALSE(find) << "nothing moved to the temp folder";
+  EXPECT_TRUE(FindEntries(temp, L"JsZ*").empty()) << "nothing moved to the temp folder";
 }
 
 // A file held without any sharing (a virus scanner, an indexer) cannot even
@@ -229,9 +240,9 @@ TEST_F(InstallVariantsTest, OldLayoutNamesStayInAFolderThatDidNotHoldTheProduct)
   ASSERT_EQ(answered.size(), 1u);
   EXPECT_NE(answered[0].text.find(folder + L"\\chrome_elf.dll"), std::wstring::npos) << WideToUtf8(answered[0].text);
   EXPECT_EQ(answered[0].answer, L"Ignore");
-  const std::wstring pending =
-      Value(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", L"PendingFileRenameOperations");
-  EXPECT_NE(pending.find(L"\\??\\" + folder + L"\\chrome_elf.dll|"), std::wstring::npos) << WideToUtf8(pending);
+  const std::vector<std::wstring> pending = PendingPaths();
+  EXPECT_NE(std::find(pending.begin(), pending.end(), L"\\??\\" + folder + L"\\chrome_elf.dll"), pending.end())
+      << testing::PrintToString(pending);
 }
 
 // Programs are ended only when they run from the install folder: another
@@ -240,20 +251,13 @@ TEST_F(InstallVariantsTest, ForeignProgramOfTheSameNameKeepsRunning) {
   const std::wstring other = L"C:\\Other Vendor";
   CreateDirectoryW(other.c_str(), nullptr);
   const std::wstring program = other + L"\\Recorder.exe";
-  ASSERT_TRUE(CopyFileW((BuildDir() + L"\\tests\\fixtures\\recorder.exe").c_str(), program.c_str(), FALSE));
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  std::wstring command = L"\"" + program + L"\" --window=KlpOtherVendor";
-  ASSERT_TRUE(CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                             &process));
-  UniqueHandle running(process.hProcess);
-  CloseHandle(process.hThread);
+  ASSERT_TRUE(CopyFileW(FixturePath(L"recorder.exe").c_str(), program.c_str(), FALSE));
+  ChildProcess running(program, L"--window=KlpOtherVendor");
+  ASSERT_TRUE(running.started());
   ASSERT_TRUE(WaitUntil([] { return FindWindowW(L"KlpOtherVendor", nullptr) != nullptr; }, 10000));
 
   Install(L"install_without_helper", L"CorvoSetup.exe", L"C:\\Corvo Names");
-  EXPECT_EQ(WaitForSingleObject(running.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the other program was ended";
-  TerminateProcess(running.get(), 0);
+  EXPECT_TRUE(running.Running()) << "the other program was ended";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "ChildProcess.h"
 #include "FileTree.h"
 #include "InstallRun.h"
 #include "StandIn.h"
@@ -34,18 +35,13 @@ TEST(InterruptedInstallTest, KilledMidExtractionThenRunAgainLeavesACleanInstall)
     UniqueFileHandle held(CreateFileW((kInstallDir + L"\\CorvoLiveup.exe").c_str(), GENERIC_WRITE, 0, nullptr,
                                       CREATE_ALWAYS, 0, nullptr));
     ASSERT_TRUE(held);
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    std::wstring command = L"\"" + setup + L"\"";
-    ASSERT_TRUE(CreateProcessW(setup.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-    UniqueHandle process(pi.hProcess), thread(pi.hThread);
+    ChildProcess process(setup);
+    ASSERT_TRUE(process.started());
     // Other payload files arrive while the held one is retried.
     WaitUntil([] { return ReadTree(kInstallDir).size() >= 3; }, 20000);
     Sleep(500);
-    EXPECT_EQ(WaitForSingleObject(process.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "still extracting";
-    TerminateProcess(process.get(), 1);
-    WaitForSingleObject(process.get(), 10000);
+    EXPECT_TRUE(process.Running()) << "still extracting";
+    process.Kill();
   }
   EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayName"), L"-") << "killed before the records";
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "TextCodec.h"
+
 namespace klp::test {
 namespace {
 
@@ -19,10 +21,7 @@ void WINAPI RecordW(LPCWSTR text) {
 }
 
 void WINAPI RecordA(LPCSTR text) {
-  if (!text) text = "";
-  const int n = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  std::wstring wide(n > 0 ? n - 1 : 0, L'\0');
-  if (n > 1) MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), n);
+  std::wstring wide = SystemAnsiToWide(text ? text : "");
   std::lock_guard<std::mutex> hold(g_mutex);
   g_lines.push_back(std::move(wide));
 }

@@ -5,30 +5,21 @@
 #include <algorithm>
 #include <sstream>
 
+#include "FolderWalk.h"
 #include "TestPaths.h"
-#include "WinHandles.h"
 
 namespace klp::test {
 namespace {
 
-void Walk(const std::wstring& root, const std::wstring& relative, std::vector<TreeEntry>& out) {
-  const std::wstring folder = relative.empty() ? root : root + L"\\" + relative;
-  WIN32_FIND_DATAW found;
-  UniqueFindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &found));
-  if (!search) return;
-  do {
-    const std::wstring name = found.cFileName;
-    if (name == L"." || name == L"..") continue;
-    TreeEntry entry;
-    entry.path = relative.empty() ? name : relative + L"\\" + name;
-    entry.folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    entry.attributes = found.dwFileAttributes;
-    entry.lastWrite = static_cast<uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32 |
-                      found.ftLastWriteTime.dwLowDateTime;
-    if (!entry.folder) entry.content = ReadFile(root + L"\\" + entry.path);
-    out.push_back(entry);
-    if (entry.folder) Walk(root, entry.path, out);
-  } while (FindNextFileW(search.get(), &found));
+void AddEntry(const FolderEntry& found, std::vector<TreeEntry>& out) {
+  TreeEntry entry;
+  entry.path = found.relative;
+  entry.folder = found.IsFolder();
+  entry.attributes = found.found.dwFileAttributes;
+  entry.lastWrite = static_cast<uint64_t>(found.found.ftLastWriteTime.dwHighDateTime) << 32 |
+                    found.found.ftLastWriteTime.dwLowDateTime;
+  if (!entry.folder) entry.content = ReadFile(found.path);
+  out.push_back(entry);
 }
 
 // FNV-1a: enough to tell two contents apart in a failure message.
@@ -42,7 +33,10 @@ uint64_t Checksum(const std::string& bytes) {
 
 std::vector<TreeEntry> ReadTree(const std::wstring& root) {
   std::vector<TreeEntry> tree;
-  Walk(root, L"", tree);
+  WalkFolder(root, [&](const FolderEntry& found) {
+    AddEntry(found, tree);
+    return true;
+  });
   std::sort(tree.begin(), tree.end(), [](const TreeEntry& a, const TreeEntry& b) { return a.path < b.path; });
   return tree;
 }

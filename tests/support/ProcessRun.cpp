@@ -7,7 +7,9 @@
 #include <optional>
 #include <set>
 
+#include "ChildProcess.h"
 #include "TestPaths.h"
+#include "TextCodec.h"
 #include "WideOutputTrap.h"
 #include "WinHandles.h"
 
@@ -52,14 +54,6 @@ class Recording {
   std::vector<CapturedLine> lines_;
   std::vector<SeenBox> boxes_;
 };
-
-std::wstring AnsiToWide(const std::string& text) {
-  if (text.empty()) return {};
-  const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(n > 0 ? n : 0, L'\0');
-  if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
 
 // One run of the debugger loop; lives on the thread that created the process
 // (the only thread that may wait for its debug events).
@@ -177,7 +171,7 @@ class Debugger {
     ReadProcessMemory(it->second.handle, info.lpDebugStringData, text.data(), text.size(), &read);
     text.resize(strnlen(text.c_str(), read));
     if (trap_.IsAnsiCopyOfWideCall(tid, text)) return;
-    recording_.AddLine(pid, tid, AnsiToWide(text), false);
+    recording_.AddLine(pid, tid, SystemAnsiToWide(text), false);
   }
 
   HANDLE Thread(DWORD tid) {
@@ -268,21 +262,18 @@ RunResult RunProgram(const std::wstring& commandLine, const RunOptions& options)
       },
       [&recording](DWORD pid) { return recording.Owns(pid); });
 
-  std::wstring mutableCommandLine = commandLine;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(nullptr, mutableCommandLine.data(), nullptr, nullptr, FALSE, DEBUG_PROCESS, nullptr,
-                      options.directory.empty() ? nullptr : options.directory.c_str(), &startup, &info)) {
-    result.startError = GetLastError();
+  LaunchOptions launch;
+  launch.directory = options.directory;
+  launch.creationFlags = DEBUG_PROCESS;
+  const ChildProcess process = ChildProcess::FromCommandLine(commandLine, launch);
+  if (!process.started()) {
+    result.startError = process.startError();
     return result;
   }
-  UniqueHandle process(info.hProcess);
-  UniqueHandle thread(info.hThread);
   result.started = true;
-  result.processId = info.dwProcessId;
+  result.processId = process.id();
 
-  Debugger(info.dwProcessId, recording, result).Run(ScaledWait(options.timeoutMs));
+  Debugger(process.id(), recording, result).Run(ScaledWait(options.timeoutMs));
   driver.reset();
   recording.MoveInto(result);
   return result;

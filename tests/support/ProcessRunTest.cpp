@@ -12,7 +12,7 @@ namespace klp::test {
 namespace {
 
 std::wstring Fixture(const std::wstring& mode) {
-  return L"\"" + BuildDir() + L"\\tests\\fixtures\\debug_output_fixture.exe\" " + mode;
+  return L"\"" + FixturePath(L"debug_output_fixture.exe") + L"\" " + mode;
 }
 
 std::set<DWORD> ProcessesOf(const RunResult& result) {

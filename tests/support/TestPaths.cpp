@@ -56,6 +56,7 @@ std::wstring ProgramFilesDir() { return ShellFolder(CSIDL_PROGRAM_FILES); }
 
 std::wstring BuildDir() { return Env(L"KLP_TEST_BUILD"); }
 std::wstring SourceDir() { return Env(L"KLP_TEST_SOURCE"); }
+std::wstring FixturePath(const wchar_t* name) { return BuildDir() + L"\\tests\\fixtures\\" + name; }
 
 TempDir::TempDir() {
   static std::atomic<int> counter{0};

@@ -35,6 +35,8 @@ std::wstring ProgramFilesDir();
 std::wstring BuildDir();
 // The repository (Windows form).
 std::wstring SourceDir();
+// A fixture program or library of the build (tests/fixtures: recorder.exe, ...).
+std::wstring FixturePath(const wchar_t* name);
 // A new empty folder under the prefix's temp folder, removed by its owner.
 class TempDir {
  public:

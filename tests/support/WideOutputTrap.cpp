@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "TextCodec.h"
+
 namespace klp::test {
 namespace {
 
@@ -66,14 +68,6 @@ std::wstring ReadWideString(HANDLE process, uintptr_t address) {
     address += units * sizeof(wchar_t);
   }
   return text;
-}
-
-std::string ToAnsi(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string ansi(n > 0 ? n : 0, '\0');
-  if (n > 0) WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), ansi.data(), n, nullptr, nullptr);
-  return ansi;
 }
 
 bool EqualsIgnoringCase(const std::string& a, const char* b) { return _stricmp(a.c_str(), b) == 0; }
@@ -170,7 +164,7 @@ WideOutputTrap::Hit WideOutputTrap::Breakpoint(DWORD pid, DWORD tid, HANDLE thre
   }
   std::wstring wide = ReadWideString(process, argument);
   if (wide.size() <= kMaxEchoedUnits) {
-    inWideCall_[tid] = WideCall{argument, point->kernel32, ToAnsi(wide)};
+    inWideCall_[tid] = WideCall{argument, point->kernel32, WideToSystemAnsi(wide)};
   } else {
     inWideCall_.erase(tid);
   }

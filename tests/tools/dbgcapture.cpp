@@ -12,18 +12,11 @@
 #include <string>
 
 #include "ProcessRun.h"
+#include "TextConvert.h"
 
 namespace {
 
 using klp::test::MessageBoxInfo;
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(n, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
 
 std::wstring Escaped(const std::wstring& text) {
   std::wstring out;
@@ -37,7 +30,7 @@ std::wstring Escaped(const std::wstring& text) {
 }
 
 void Print(const std::wstring& line) {
-  const std::string bytes = Utf8(line + L"\n");
+  const std::string bytes = klp::WideToUtf8(line + L"\n");
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }

@@ -12,7 +12,9 @@
 #include <functional>
 #include <string>
 
+#include "ChildProcess.h"
 #include "MessageBoxDriver.h"
+#include "RegistryRead.h"
 #include "TestPaths.h"
 #include "UiDriver.h"
 
@@ -20,6 +22,7 @@ namespace {
 
 using klp::test::Always;
 using klp::test::CaptureFromScreen;
+using klp::test::ChildProcess;
 using klp::test::Screenshot;
 using klp::test::MessageBoxDriver;
 using klp::test::SavePng;
@@ -75,12 +78,7 @@ bool Picture(HWND window, const std::wstring& folder, const wchar_t* name, Scree
 }
 
 std::wstring UninstallValue(const wchar_t* name) {
-  wchar_t value[1024] = L"";
-  DWORD size = sizeof value;
-  if (RegGetValueW(HKEY_LOCAL_MACHINE, kUninstallKey, name, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS) {
-    return L"";
-  }
-  return value;
+  return klp::test::ReadRegString(HKEY_LOCAL_MACHINE, kUninstallKey, name).value_or(L"");
 }
 
 // The finished view shows a QR code in the middle of the window: many dark
@@ -100,19 +98,6 @@ bool ShowsQrCode(HWND window) {
   return dark > 600 && light > 600;  // of 3600 samples
 }
 
-HANDLE Start(std::wstring commandLine) {
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-    return nullptr;
-  }
-  CloseHandle(process.hThread);
-  return process.hProcess;
-}
-
-bool Ended(HANDLE process) { return WaitForSingleObject(process, kLimitMs) == WAIT_OBJECT_0; }
-
 bool Missing(const char* what) {
   std::fprintf(stderr, "wizardtour: %s did not come\n", what);
   return false;
@@ -121,8 +106,8 @@ bool Missing(const char* what) {
 bool Tour(const std::wstring& installer, const std::wstring& folder) {
   MessageBoxDriver boxes(Always(IDOK), [](DWORD) { return true; });
 
-  HANDLE setup = Start(L"\"" + installer + L"\"");
-  HWND wizard = setup ? WaitForWizard(L"CDlgInstall") : nullptr;
+  const ChildProcess setup(installer);
+  HWND wizard = setup.started() ? WaitForWizard(L"CDlgInstall") : nullptr;
   Screenshot shown;
   if (!wizard || !Picture(wizard, folder, L"installer-options.png", &shown)) return Missing("the installer's wizard");
   ClickAt(wizard, 320, 257);  // 快速安装
@@ -130,12 +115,11 @@ bool Tour(const std::wstring& installer, const std::wstring& folder) {
   if (!WaitUntil([&] { return ShowsQrCode(wizard); })) return Missing("the finished view");
   if (!Picture(wizard, folder, L"installer-finished.png")) return Missing("the finished view");
   ClickAt(wizard, 320, 435);  // 立即体验
-  if (!Ended(setup)) return Missing("the installer's end");
-  CloseHandle(setup);
+  if (!setup.WaitForExit(kLimitMs)) return Missing("the installer's end");
 
   const std::wstring installed = UninstallValue(L"InstallLocation");
-  HANDLE uninstall = Start(UninstallValue(L"UninstallString"));
-  HWND uninstaller = uninstall ? WaitForWizard(L"CDlgUninstall") : nullptr;
+  const ChildProcess uninstall = ChildProcess::FromCommandLine(UninstallValue(L"UninstallString"));
+  HWND uninstaller = uninstall.started() ? WaitForWizard(L"CDlgUninstall") : nullptr;
   if (!uninstaller || !Picture(uninstaller, folder, L"uninstaller-confirm.png", &shown)) {
     return Missing("the uninstaller's wizard");
   }
@@ -148,9 +132,7 @@ bool Tour(const std::wstring& installer, const std::wstring& folder) {
   Sleep(3000);
   if (!Picture(uninstaller, folder, L"uninstaller-done.png")) return Missing("the done view");
   ClickAt(uninstaller, 320, 401);  // 完成
-  const bool ended = Ended(uninstall);
-  CloseHandle(uninstall);
-  return ended || Missing("the uninstaller's end");
+  return uninstall.WaitForExit(kLimitMs) || Missing("the uninstaller's end");
 }
 
 }  // namespace

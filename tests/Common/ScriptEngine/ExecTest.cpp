@@ -8,10 +8,11 @@
 
 #include <algorithm>
 
+#include "ChildProcess.h"
 #include "DebugOutputRecorder.h"
-#include "FixturePrograms.h"
+#include "LogLines.h"
 #include "MessageBoxDriver.h"
-#include "ScriptCall.h"
+#include "ScriptRun.h"
 #include "TestPaths.h"
 #include "TextConvert.h"
 #include "WinHandles.h"
@@ -53,7 +54,7 @@ class ExecTest : public ::testing::Test {
   // The recorder's lines once it has ended.
   std::vector<std::wstring> RecordedRun() {
     EXPECT_TRUE(WaitForLine(log, L"end"));
-    return ReadLines(log);
+    return ReadLogLines(log);
   }
 
   TempDir dir;
@@ -90,7 +91,7 @@ TEST_F(ExecTest, WaitRunsHiddenAndReturnsAfterTheProgramEnded) {
   const ULONGLONG start = GetTickCount64();
   EXPECT_TRUE(RunForBoolean("return Lua_Exec(p, 'edit', '--sleep=1500', 1, false, 5)", {{"p", program}}));
   EXPECT_GE(GetTickCount64() - start, 1400u);
-  const auto lines = ReadLines(log);  // no waiting here: the program has ended
+  const auto lines = ReadLogLines(log);  // no waiting here: the program has ended
   EXPECT_TRUE(Has(lines, L"end"));
   EXPECT_TRUE(Has(lines, L"show=0"));
   EXPECT_TRUE(Has(lines, L"cwd=" + bin));
@@ -144,13 +145,13 @@ TEST_F(ExecTest, UrlTargetIsNeitherCheckedNorGivenParameters) {
 
   DeleteFileW(log.c_str());
   EXPECT_TRUE(RunForBoolean("return Lua_Exec('klptest:via-explorer', '', '--dropped', false, true)"));
-  EXPECT_EQ(ReadLines(kExplorerLog), std::vector<std::wstring>{Explorer() + L" \"klptest:via-explorer\" \"\""});
+  EXPECT_EQ(ReadLogLines(kExplorerLog), std::vector<std::wstring>{Explorer() + L" \"klptest:via-explorer\" \"\""});
   EXPECT_TRUE(Has(RecordedRun(), L"cmd=\"" + program + L"\" \"klptest:via-explorer\""));
 }
 
 TEST_F(ExecTest, ThroughExplorerIssuesTheQuotedCommandAndTheProgramStarts) {
   EXPECT_TRUE(RunForBoolean("return Lua_Exec('%KLP_EXEC_DIR%\\\\klp_exec_rec.exe', 'runas', 'a b', true, true)"));
-  EXPECT_EQ(ReadLines(kExplorerLog), std::vector<std::wstring>{Explorer() + L" \"" + program + L"\" \"a b\""});
+  EXPECT_EQ(ReadLogLines(kExplorerLog), std::vector<std::wstring>{Explorer() + L" \"" + program + L"\" \"a b\""});
   EXPECT_TRUE(Has(RecordedRun(), L"cmd=\"" + program + L"\" a b"));
 }
 
@@ -172,7 +173,7 @@ TEST_F(ExecTest, ExplorerExecPassesBothTextsAsTheyAre) {
     DeleteFileW(kExplorerLog);
     DeleteFileW(log.c_str());
     EXPECT_TRUE(RunForBoolean("return Lua_ExplorerExec(p, a)", {{"p", c.program}, {"a", c.parameters}}));
-    EXPECT_EQ(ReadLines(kExplorerLog),
+    EXPECT_EQ(ReadLogLines(kExplorerLog),
               std::vector<std::wstring>{Explorer() + L" \"" + c.program + L"\" \"" + c.parameters + L"\""});
     if (c.starts) EXPECT_TRUE(Has(RecordedRun(), L"cmd=\"" + c.program + L"\" " + c.parameters));
   }
@@ -183,7 +184,7 @@ TEST_F(ExecTest, RunAsCurrentUserLevelOpensTheProgramThroughExplorer) {
   // The shell does not wait for explorer.exe; the program's end shows that
   // explorer.exe has come and gone.
   EXPECT_TRUE(Has(RecordedRun(), L"cmd=\"" + program + L"\" a b"));
-  const auto lines = ReadLines(kExplorerLog);
+  const auto lines = ReadLogLines(kExplorerLog);
   ASSERT_EQ(lines.size(), 1u);
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(lines[0].c_str(), &argc);
@@ -208,7 +209,7 @@ TEST_F(ExecTest, RunAsCurrentUserLevelNeedsAnExistingProgramAndExpandsNothing) {
 TEST_F(ExecTest, ShellExecStartsHiddenWithoutWaiting) {
   EXPECT_TRUE(RunForBoolean("return Lua_ShellExec(p, '--sleep=5000')", {{"p", program}}));
   EXPECT_TRUE(WaitForLine(log, L"show=0"));
-  EXPECT_FALSE(Has(ReadLines(log), L"end"));
+  EXPECT_FALSE(Has(ReadLogLines(log), L"end"));
 
   MessageBoxDriver errors(Always(IDOK));  // the shell's own error box
   EXPECT_FALSE(RunForBoolean("return Lua_ShellExec(p, '')", {{"p", bin + L"\\gone.exe"}}));

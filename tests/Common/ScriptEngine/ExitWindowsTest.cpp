@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ScriptCall.h"
+#include "ScriptRun.h"
 #include "TokenPrivilege.h"
 #include "WinHandles.h"
 

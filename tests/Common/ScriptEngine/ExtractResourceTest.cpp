@@ -18,7 +18,7 @@
 #include "FileTree.h"
 #include "ImageFileRange.h"
 #include "PayloadScramble.h"
-#include "ScriptCall.h"
+#include "ScriptRun.h"
 #include "TestPaths.h"
 
 namespace klp::test {

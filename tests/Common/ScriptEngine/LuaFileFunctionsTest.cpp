@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "DebugOutputRecorder.h"
 #include "KLPScriptEngine.h"
 #include "MessageBoxDriver.h"
-#include "ScriptCalls.h"
+#include "PendingRenames.h"
+#include "ScriptRun.h"
 #include "TestPaths.h"
+#include "TextConvert.h"
 #include "WinHandles.h"
 
 namespace klp::test {
@@ -272,22 +275,14 @@ TEST(DeleteFileAbortTest, AbortEndsTheProcessWithExitCodeZero) {
 
   wchar_t self[MAX_PATH] = L"";
   GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=DeleteFileAbortTest.*";
-  SetEnvironmentVariableW(L"KLP_TEST_ABORT_PATH", path.c_str());
-  STARTUPINFOW startup{sizeof startup};
-  PROCESS_INFORMATION created{};
-  const BOOL started =
-      CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &created);
-  SetEnvironmentVariableW(L"KLP_TEST_ABORT_PATH", nullptr);
-  ASSERT_TRUE(started);
-  const UniqueHandle process(created.hProcess);
-  const UniqueHandle thread(created.hThread);
+  LaunchOptions abortPath;
+  abortPath.environment = {{L"KLP_TEST_ABORT_PATH", path}};
+  const ChildProcess child(self, L"--gtest_filter=DeleteFileAbortTest.*", abortPath);
+  ASSERT_TRUE(child.started());
 
-  MessageBoxDriver boxes(Always(IDABORT), created.dwProcessId);
-  ASSERT_EQ(WaitForSingleObject(process.get(), 120000), WAIT_OBJECT_0);
-  DWORD exitCode = 1;
-  GetExitCodeProcess(process.get(), &exitCode);
-  EXPECT_EQ(exitCode, 0u);
+  MessageBoxDriver boxes(Always(IDABORT), child.id());
+  ASSERT_TRUE(child.WaitForExit(120000));
+  EXPECT_EQ(child.ExitCode(), 0u);
   EXPECT_TRUE(Exists(path));
   const auto seen = boxes.Seen();
   ASSERT_EQ(seen.size(), 1u);
@@ -359,7 +354,7 @@ TEST_P(DelFileRecursiveExTest, TellsTheLastArgumentAboutEachFileItCouldNotDelete
   const UniqueFileHandle holdAlone = HoldOpen(dir / L"alone.txt");
   SetPath("tree", dir / L"tree");
   SetPath("alone", dir / L"alone.txt");
-  RunChunk("failed = {} function f(path, code) failed[#failed + 1] = path .. ':' .. code return 7 end");
+  RunScript("failed = {} function f(path, code) failed[#failed + 1] = path .. ':' .. code return 7 end");
 
   EXPECT_EQ(RunCase("tree"), L"");
   EXPECT_EQ(RunCase("alone"), L"");
@@ -389,13 +384,9 @@ TEST_F(FileFunctionsTest, DeleteFileAfterRebootRegistersThePathWithTheSystem) {
   EXPECT_EQ(Call("Lua_DeleteFileAfterReboot(p), Lua_DeleteFileAfterReboot(missing)"), L"true, true");
   EXPECT_TRUE(Exists(dir / L"later.txt"));
 
-  wchar_t pending[4096] = L"";
-  DWORD bytes = sizeof pending - sizeof(wchar_t);
-  ASSERT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Session Manager",
-                         L"PendingFileRenameOperations", RRF_RT_REG_MULTI_SZ, nullptr, pending, &bytes),
-            ERROR_SUCCESS);
-  const std::wstring first(pending);  // source of the first pending operation
-  EXPECT_EQ(first, L"\\??\\" + (dir / L"later.txt"));
+  const std::vector<PendingRename> pending = PendingRenames();
+  ASSERT_FALSE(pending.empty());
+  EXPECT_EQ(pending[0].source, L"\\??\\" + (dir / L"later.txt"));
   EXPECT_EQ(recorder.Lines(), (Lines{L"qv Lua_DeleteFileAfterReboot", L"qv Lua_DeleteFileAfterReboot"}));
 }
 
@@ -430,11 +421,11 @@ TEST_F(FileFunctionsTest, GetTempPathFallsBackToLocalAppDataWhenTheTempPathDoesN
   EXPECT_EQ(Call("Lua_GetTempPath()"), Quoted(temp));
   EXPECT_TRUE(recorder.Lines().empty());
 
-  const std::wstring saved = Env(L"TMP");
   const std::wstring tooLong = L"C:\\" + std::wstring(300, L't');
-  SetEnvironmentVariableW(L"TMP", tooLong.c_str());
-  const std::wstring shown = Call("Lua_GetTempPath()");
-  SetEnvironmentVariableW(L"TMP", saved.empty() ? nullptr : saved.c_str());
+  const std::wstring shown = [&] {
+    ScopedEnv tmp(L"TMP", tooLong.c_str());
+    return Call("Lua_GetTempPath()");
+  }();
   wchar_t local[MAX_PATH] = L"";
   ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, local, CSIDL_LOCAL_APPDATA, FALSE));
   EXPECT_EQ(shown, Quoted(local));

@@ -12,40 +12,16 @@
 
 #include "DebugOutputRecorder.h"
 #include "KLPScriptEngine.h"
-#include "ScriptCalls.h"
+#include "RegistryRead.h"
+#include "ScriptRun.h"
+#include "TestPaths.h"
+#include "TextConvert.h"
 
 namespace klp::test {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Lines = std::vector<std::wstring>;
-
-struct Stored {
-  bool present = false;
-  DWORD type = REG_NONE;
-  Bytes bytes;
-};
-
-Stored Read(HKEY root, const std::wstring& subKey, const std::wstring& name) {
-  Stored value;
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(root, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return value;
-  DWORD size = 0;
-  if (RegQueryValueExW(key, name.c_str(), nullptr, &value.type, nullptr, &size) == ERROR_SUCCESS) {
-    value.present = true;
-    value.bytes.resize(size);
-    RegQueryValueExW(key, name.c_str(), nullptr, nullptr, value.bytes.data(), &size);
-  }
-  RegCloseKey(key);
-  return value;
-}
-
-bool KeyExists(HKEY root, const std::wstring& subKey) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(root, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
 
 void Store(HKEY root, const std::wstring& subKey, const std::wstring& name, DWORD type, const void* data, size_t bytes) {
   HKEY key = nullptr;
@@ -97,10 +73,10 @@ TEST_P(RootNameTest, EachRootNameReachesItsKey) {
   KLPScriptEngine::Instance().SetGlobalString("rootSub", c.subKey);
   const std::string root = std::string("'") + c.name + "'";
   EXPECT_EQ(Call("Lua_RegAdd(" + root + ", rootSub, 'v', 'REG_SZ', 'here', true)"), L"true");
-  EXPECT_EQ(Read(c.root, c.subKey, L"v").bytes, TextBytes(L"here"));
+  EXPECT_EQ(ReadRegValue(c.root, c.subKey, L"v").bytes, TextBytes(L"here"));
   EXPECT_EQ(Call("Lua_RegQuery(" + root + ", rootSub, 'v')"), L"\"here\"");
   EXPECT_EQ(Call("Lua_RegDel(" + root + ", rootSub)"), L"true");
-  EXPECT_FALSE(KeyExists(c.root, c.subKey));
+  EXPECT_TRUE(RegKeyAbsent(c.root, c.subKey));
   EXPECT_TRUE(recorder.Lines().empty());
 }
 
@@ -114,10 +90,10 @@ INSTANTIATE_TEST_SUITE_P(Roots, RootNameTest,
 TEST_F(RegistryFunctionsTest, ARootNameInSmallLettersReachesNothing) {
   StoreText(HKEY_CURRENT_USER, sub, L"v", L"kept");
   EXPECT_EQ(Call("Lua_RegAdd('hkcu', sub .. '\\\\new', 'v', 'REG_SZ', 'x', true)"), L"true");
-  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, sub + L"\\new"));
+  EXPECT_TRUE(RegKeyAbsent(HKEY_CURRENT_USER, sub + L"\\new"));
   EXPECT_EQ(Call("Lua_RegQuery('hkcu', sub, 'v')"), L"nil");
   EXPECT_EQ(Call("Lua_RegDel('hkcu', sub), Lua_RegDel('hkcu', sub, 'v')"), L"true, true");
-  EXPECT_EQ(Read(HKEY_CURRENT_USER, sub, L"v").bytes, TextBytes(L"kept"));
+  EXPECT_EQ(ReadRegValue(HKEY_CURRENT_USER, sub, L"v").bytes, TextBytes(L"kept"));
   EXPECT_EQ(recorder.Lines(), Lines{L"qv OpenKey hkcu failed, errcode: 6\r\n"});
 }
 
@@ -137,8 +113,8 @@ TEST_P(RegAddTypeTest, StoresTheDataAsItsTypeSays) {
   const AddCase& c = GetParam();
   SetEnvironmentVariableW(L"KLP_REG_VAR", L"expanded");
   EXPECT_EQ(Call(std::string("Lua_RegAdd('HKCU', sub, 'v', '") + c.type + "', " + c.data + ", false)"), L"true");
-  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, sub));  // also when nothing is written
-  const Stored stored = Read(HKEY_CURRENT_USER, sub, L"v");
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, sub));  // also when nothing is written
+  const RegValue stored = ReadRegValue(HKEY_CURRENT_USER, sub, L"v");
   ASSERT_EQ(stored.present, c.written);
   if (!c.written) return;
   EXPECT_EQ(stored.type, c.storedType);
@@ -172,7 +148,7 @@ class RegAddOverwriteTest : public RegistryFunctionsTest, public ::testing::With
 TEST_P(RegAddOverwriteTest, KeepsAnExistingValueUnlessToldToOverwrite) {
   StoreText(HKEY_CURRENT_USER, sub, L"", L"old");
   EXPECT_EQ(Call(std::string("Lua_RegAdd('HKCU', sub, '', 'REG_SZ', 'new'") + GetParam().flag + ")"), L"true");
-  EXPECT_EQ(Read(HKEY_CURRENT_USER, sub, L"").bytes, TextBytes(GetParam().after));
+  EXPECT_EQ(ReadRegValue(HKEY_CURRENT_USER, sub, L"").bytes, TextBytes(GetParam().after));
   EXPECT_TRUE(recorder.Lines().empty());
 }
 
@@ -183,19 +159,18 @@ INSTANTIATE_TEST_SUITE_P(Flags, RegAddOverwriteTest,
 
 TEST_F(RegistryFunctionsTest, RegAddMakesMissingKeysOnTheWay) {
   EXPECT_EQ(Call("Lua_RegAdd('HKCU', sub .. '\\\\a\\\\b', 'v', 'REG_DWORD', 7, false)"), L"true");
-  EXPECT_EQ(Read(HKEY_CURRENT_USER, sub + L"\\a\\b", L"v").bytes, (Bytes{7, 0, 0, 0}));
+  EXPECT_EQ(ReadRegValue(HKEY_CURRENT_USER, sub + L"\\a\\b", L"v").bytes, (Bytes{7, 0, 0, 0}));
 }
 
 // A text of any length is stored whole, variables expanded, and read back
 // whole (a 260-unit buffer once cut it at 259 without a word).
 TEST_F(RegistryFunctionsTest, LongTextsAreStoredWhole) {
-  SetEnvironmentVariableW(L"KLP_LONG_TEST", L"/tail");
+  ScopedEnv longTest(L"KLP_LONG_TEST", L"/tail");
   EXPECT_EQ(Call("Lua_RegAdd('HKCU', sub, 'long', 'REG_SZ', string.rep('0123456789', 100), true)"), L"true");
   EXPECT_EQ(Call("Lua_RegQuery('HKCU', sub, 'long') == string.rep('0123456789', 100)"), L"true");
   EXPECT_EQ(Call("Lua_RegAdd('HKCU', sub, 'expanded', 'REG_SZ', string.rep('x', 300) .. '%KLP_LONG_TEST%', true)"),
             L"true");
   EXPECT_EQ(Call("Lua_RegQuery('HKCU', sub, 'expanded') == string.rep('x', 300) .. '/tail'"), L"true");
-  SetEnvironmentVariableW(L"KLP_LONG_TEST", nullptr);
 }
 
 // --- Lua_RegQuery ---------------------------------------------------------
@@ -252,8 +227,8 @@ TEST_F(RegistryFunctionsTest, TwoArgumentsDeleteTheSubkeyWithEverythingBelowIt) 
   StoreText(HKEY_CURRENT_USER, sub + L"\\gone", L"v", L"x");
   StoreText(HKEY_CURRENT_USER, sub + L"\\stays", L"v", L"x");
   EXPECT_EQ(Call("Lua_RegDel('HKCU', sub .. '\\\\gone')"), L"true");
-  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, sub + L"\\gone"));
-  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, sub + L"\\stays"));
+  EXPECT_TRUE(RegKeyAbsent(HKEY_CURRENT_USER, sub + L"\\gone"));
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, sub + L"\\stays"));
   EXPECT_TRUE(recorder.Lines().empty());
 }
 
@@ -267,7 +242,7 @@ TEST_F(RegistryFunctionsTest, DeletingAMissingSubkeyTellsTheErrorCode) {
 TEST_F(RegistryFunctionsTest, AnEmptySubkeyNeverEmptiesTheRoot) {
   StoreText(HKEY_CURRENT_USER, sub, L"v", L"x");
   EXPECT_EQ(Call("Lua_RegDel('HKCU', ''), Lua_RegDel('HKCU', nil), Lua_RegDel('HKCU', '\\\\')"), L"true, true, true");
-  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, sub));
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, sub));
   EXPECT_EQ(recorder.Lines(), (Lines{L"qv DeleteSubKey  failed, errcode: 87", L"qv DeleteSubKey  failed, errcode: 87",
                                      L"qv DeleteSubKey \\ failed, errcode: 87"}));
 }
@@ -284,9 +259,9 @@ TEST_P(RegDelValueTest, OtherArgumentCountsDeleteOneValue) {
   for (const wchar_t* name : {L"", L"a", L"b"}) StoreText(HKEY_CURRENT_USER, sub, name, L"x");
   EXPECT_EQ(Call(std::string("Lua_RegDel('HKCU', sub") + GetParam().arguments + ")"), L"true");
   for (const wchar_t* name : {L"", L"a", L"b"}) {
-    EXPECT_EQ(Read(HKEY_CURRENT_USER, sub, name).present, std::wstring(name) != GetParam().deleted) << name;
+    EXPECT_EQ(ReadRegValue(HKEY_CURRENT_USER, sub, name).present, std::wstring(name) != GetParam().deleted) << name;
   }
-  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, sub));
+  EXPECT_TRUE(RegKeyExists(HKEY_CURRENT_USER, sub));
   EXPECT_EQ(recorder.Lines(), Lines{L"qv Delete Value HKCU, " + sub + L", " + GetParam().lineName});
 }
 

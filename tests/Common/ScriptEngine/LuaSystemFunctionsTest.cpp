@@ -12,8 +12,9 @@
 
 #include "DebugOutputRecorder.h"
 #include "KLPScriptEngine.h"
-#include "ScriptCalls.h"
+#include "ScriptRun.h"
 #include "TestPaths.h"
+#include "TextConvert.h"
 
 namespace klp::test {
 namespace {
@@ -123,9 +124,7 @@ std::vector<std::wstring> FixedDrives() {
 
 class DriverInstallPathTest : public SystemFunctionsTest {
  protected:
-  DriverInstallPathTest() : saved(Env(L"ProgramFiles")) {}
-  ~DriverInstallPathTest() override { SetEnvironmentVariableW(L"ProgramFiles", saved.c_str()); }
-  const std::wstring saved;
+  const std::wstring saved = Env(L"ProgramFiles");
 };
 
 // Wine maps Z: to the Unix root and calls it a fixed drive; a program-files
@@ -138,14 +137,15 @@ TEST_F(DriverInstallPathTest, PrefersTheSameFolderOnALaterFixedDrive) {
     if (c == L'/') c = L'\\';
   }
   ASSERT_TRUE(CreateDirectoryW((L"Z:" + run + L"\\Programs").c_str(), nullptr));
-  SetEnvironmentVariableW(L"ProgramFiles", (L"C:" + run + L"\\Programs").c_str());
+  ScopedEnv programFiles(L"ProgramFiles", (L"C:" + run + L"\\Programs").c_str());
   EXPECT_EQ(Call("Lua_GetDriverInstallPath()"), Quoted(L"Z:" + run + L"\\Programs\\"));
 }
 
 TEST_F(DriverInstallPathTest, KeepsTheSystemFolderWhenNoLaterDriveHasIt) {
-  SetEnvironmentVariableW(L"ProgramFiles", L"C:\\Klp Only On C");
-  EXPECT_EQ(Call("Lua_GetDriverInstallPath()"), Quoted(L"C:\\Klp Only On C\\"));
-  SetEnvironmentVariableW(L"ProgramFiles", saved.c_str());
+  {
+    ScopedEnv programFiles(L"ProgramFiles", L"C:\\Klp Only On C");
+    EXPECT_EQ(Call("Lua_GetDriverInstallPath()"), Quoted(L"C:\\Klp Only On C\\"));
+  }
   EXPECT_EQ(Call("Lua_GetDriverInstallPath()"), Quoted(saved + L"\\"));
 }
 
@@ -191,7 +191,7 @@ TEST_F(SystemFunctionsTest, ModuleFileNameOfAModuleNotLoadedIsTheProgramItself) 
 }
 
 TEST_F(SystemFunctionsTest, CommandLineArgvListsTheArgumentsInOrder) {
-  RunChunk("argv = Lua_GetCommandLineArgv()");
+  RunScript("argv = Lua_GetCommandLineArgv()");
   ASSERT_EQ(Call("type(argv), #argv"), L"\"table\", " + std::to_wstring(__argc));
   for (int i = 0; i < __argc; ++i) {
     EXPECT_EQ(Call("argv[" + std::to_string(i + 1) + "]"), Quoted(AnsiToWide(__argv[i]))) << i;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "MessageBoxDriver.h"
-#include "ScriptCall.h"
+#include "ScriptRun.h"
 
 namespace klp::test {
 namespace {

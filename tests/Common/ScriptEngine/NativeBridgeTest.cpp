@@ -9,7 +9,7 @@
 #include "DebugOutputRecorder.h"
 #include "KLPScriptEngine.h"
 #include "NativeCall.h"
-#include "ScriptEval.h"
+#include "ScriptRun.h"
 #include "TestPaths.h"
 #include "TextConvert.h"
 
@@ -20,7 +20,7 @@ using test::Eval;
 
 constexpr bool k64Bit = sizeof(void*) == 8;
 
-std::wstring ProbePath() { return test::BuildDir() + L"\\tests\\fixtures\\bridge_probe.dll"; }
+std::wstring ProbePath() { return test::FixturePath(L"bridge_probe.dll"); }
 
 class NativeBridgeTest : public ::testing::Test {
  protected:

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "DebugOutputRecorder.h"
-#include "ScriptCall.h"
+#include "ScriptRun.h"
 #include "TokenPrivilege.h"
 
 namespace klp::test {

@@ -9,8 +9,9 @@
 #include <memory>
 #include <set>
 
-#include "FixturePrograms.h"
-#include "ScriptCall.h"
+#include "ChildProcess.h"
+#include "LogLines.h"
+#include "ScriptRun.h"
 #include "TestPaths.h"
 
 namespace klp::test {
@@ -144,7 +145,7 @@ TEST_F(ProcessFunctionsTest, TaskKillPostsToTheWindowClassBeforeEndingTheProcess
     EXPECT_TRUE(target.WaitForExit(0));
     EXPECT_TRUE(WaitForLine(log, c.posted));
     Sleep(200);
-    auto lines = ReadLines(log);
+    auto lines = ReadLogLines(log);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const auto& l) { return l.rfind(L"msg=", 0) == 0; }), 1);
     EXPECT_TRUE(watcher.Running());
     children.clear();
@@ -172,7 +173,7 @@ TEST_F(ProcessFunctionsTest, TaskKillLetsAProgramCloseItselfAndTerminatesOneThat
     EXPECT_GE(GetTickCount64() - start, c.minimumMs);
     ASSERT_TRUE(child.WaitForExit(0));
     EXPECT_EQ(child.ExitCode(), c.exitCode);
-    const auto lines = ReadLines(log);
+    const auto lines = ReadLogLines(log);
     EXPECT_NE(std::find(lines.begin(), lines.end(), L"msg=112,F060,0"), lines.end());
     children.clear();
   }

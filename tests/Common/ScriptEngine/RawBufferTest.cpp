@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ScriptEval.h"
+#include "ScriptRun.h"
 
 namespace klp {
 namespace {

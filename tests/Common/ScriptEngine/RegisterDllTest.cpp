@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "DebugOutputRecorder.h"
-#include "ScriptCall.h"
+#include "RegistryRead.h"
+#include "ScriptRun.h"
 #include "TestPaths.h"
 
 namespace klp::test {
@@ -29,12 +30,7 @@ std::wstring NextToThisProgram(const wchar_t* name) {
 std::wstring ComFixture() { return NextToThisProgram(L"klp_com_fixture.dll"); }
 
 // The library path the fixture registered, or empty.
-std::wstring Registered() {
-  wchar_t value[MAX_PATH] = L"";
-  DWORD size = sizeof value;
-  if (RegGetValueW(HKEY_CURRENT_USER, kFixtureKey, L"Registered", RRF_RT_REG_SZ, nullptr, value, &size)) return L"";
-  return value;
-}
+std::wstring Registered() { return ReadRegString(HKEY_CURRENT_USER, kFixtureKey, L"Registered").value_or(L""); }
 
 bool WaitForRegistered(const std::wstring& expected) {
   for (int i = 0; i < 150; ++i) {

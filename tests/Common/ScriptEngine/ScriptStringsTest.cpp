@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "ScriptEval.h"
+#include "ScriptRun.h"
 
 namespace klp {
 namespace {

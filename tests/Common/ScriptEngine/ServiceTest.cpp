@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "DebugOutputRecorder.h"
-#include "FixturePrograms.h"
-#include "ScriptCall.h"
+#include "ChildProcess.h"
+#include "LogLines.h"
+#include "ScriptRun.h"
 #include "ServiceCommand.h"
 #include "TestPaths.h"
 #include "TextConvert.h"
@@ -32,9 +33,7 @@ class TestService {
     if (QueryServiceStatusEx(service_.get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status), sizeof status,
                              &size) &&
         status.dwProcessId != 0) {
-      UniqueHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, status.dwProcessId));
-      TerminateProcess(process.get(), 1);
-      WaitForSingleObject(process.get(), 5000);
+      EndProcess(status.dwProcessId);
     }
     DeleteService(service_.get());
   }
@@ -81,7 +80,7 @@ TEST(ScmTest, StartsAndStopsAndWaitsForTheState) {
     EXPECT_TRUE(RunForBoolean("return Lua_SCM(name, command)", {{"name", L"KlpScmCycle"}, {"command", Utf8ToWide(step.command)}}));
     EXPECT_EQ(service.State(), step.state);
   }
-  EXPECT_EQ(ReadLines(log), (std::vector<std::wstring>{L"running", L"stop", L"stopped", L"running"}));
+  EXPECT_EQ(ReadLogLines(log), (std::vector<std::wstring>{L"running", L"stop", L"stopped", L"running"}));
 }
 
 TEST(ScmTest, OtherCommandWordsAreFalse) {

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "DebugOutputRecorder.h"
-#include "ScriptCall.h"
+#include "ScriptRun.h"
 #include "TestPaths.h"
 #include "WinHandles.h"
 

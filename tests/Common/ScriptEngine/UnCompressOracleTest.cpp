@@ -15,7 +15,7 @@
 #include "DebugOutputRecorder.h"
 #include "ExtractFixtures.h"
 #include "FileTree.h"
-#include "ScriptCall.h"
+#include "ScriptRun.h"
 #include "TestPaths.h"
 
 namespace klp::test {

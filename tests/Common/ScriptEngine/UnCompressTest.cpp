@@ -16,7 +16,7 @@
 #include "ExtractFixtures.h"
 #include "FileTree.h"
 #include "KLPScriptEngine.h"
-#include "ScriptCall.h"
+#include "ScriptRun.h"
 #include "TestPaths.h"
 #include "TextConvert.h"
 #include "WinHandles.h"
