@@ -10,6 +10,7 @@
 #include "KLPScriptEngine.h"
 #include "KitFixture.h"
 #include "TextConvert.h"
+#include "WizardStartUp.h"
 
 namespace klp::test {
 namespace {
@@ -109,7 +110,7 @@ void WizardTest::Configure(const std::string& chunk) {
 
 void WizardTest::Open(bool downloaderMode, const std::wstring& offeredName, const std::wstring& offeredLogoFile) {
   wizard = std::make_unique<CDlgInstall>(downloaderMode, offeredName, offeredLogoFile);
-  hwnd = wizard->Create(nullptr, L"", 0x96C80000, 0x100);
+  hwnd = wizard->Create(nullptr, L"", kWizardWindowStyle, 0x100);
   ASSERT_TRUE(hwnd);
   driver = std::make_unique<UiDriver>(hwnd, wizard->PaintManager());
   UiDriver::Pump(50);

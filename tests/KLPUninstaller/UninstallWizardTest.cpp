@@ -14,6 +14,7 @@
 #include "KitFixture.h"
 #include "TestPaths.h"
 #include "UiDriver.h"
+#include "WizardStartUp.h"
 
 namespace klp::test {
 namespace {
@@ -58,7 +59,7 @@ class UninstallWizardTest : public ::testing::Test {
     }
     ResetEvent(g_release);
     wizard = std::make_unique<CDlgUninstall>();
-    hwnd = wizard->Create(nullptr, L"", 0x96C80000, 0x100);
+    hwnd = wizard->Create(nullptr, L"", kWizardWindowStyle, 0x100);
     ASSERT_TRUE(hwnd);
     driver = std::make_unique<UiDriver>(hwnd, wizard->PaintManager());
     UiDriver::Pump(50);

@@ -65,9 +65,12 @@ TEST(AllFunctionsTest, EachFunctionIsAGlobalInTableOrderAndDoesWhatItSays) {
   const std::wstring byPath = out / L"bypath\\klp_e2e_path.exe";
   ASSERT_TRUE(CopyFileW(recorder.c_str(), named.c_str(), FALSE));
   ASSERT_TRUE(CopyFileW(recorder.c_str(), byPath.c_str(), FALSE));
-  ChildProcess task(recorder, L"--sleep=60000");
-  ChildProcess namedChild(named, L"--sleep=60000");
-  ChildProcess pathChild(byPath, L"--sleep=60000");
+  // They must outlive the install script's run up to the calls that end
+  // them, which takes minutes on an emulated machine.
+  const std::wstring sleep = L"--sleep=" + std::to_wstring(ScaledWait(60000));
+  ChildProcess task(recorder, sleep);
+  ChildProcess namedChild(named, sleep);
+  ChildProcess pathChild(byPath, sleep);
   ASSERT_TRUE(task.started() && namedChild.started() && pathChild.started());
   ASSERT_TRUE(SetEnvironmentVariableW(L"KLP_E2E_TASK_PID", std::to_wstring(task.id()).c_str()));
 
