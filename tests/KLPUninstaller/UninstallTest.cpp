@@ -66,7 +66,7 @@ class UninstallTest : public ::testing::Test {
   std::wstring Install(const std::wstring& arguments = L"") {
     RunResult run = RunTestInstaller(kInstaller, arguments);
     ExpectEndedWithZero(run);
-    for (const SeenBox& box : run.boxes) ADD_FAILURE() << "box " << Utf8(box.caption) << ": " << Utf8(box.text);
+    for (const SeenBox& box : run.boxes) ADD_FAILURE() << "box " << WideToUtf8(box.caption) << ": " << WideToUtf8(box.text);
     const std::wstring folder = RegText(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallLocation");
     EXPECT_FALSE(folder.empty());
     return folder;
@@ -84,7 +84,7 @@ class UninstallTest : public ::testing::Test {
   }
 
   void ExpectProductGone(const std::wstring& folder) {
-    EXPECT_FALSE(Exists(folder)) << Utf8(folder);
+    EXPECT_FALSE(Exists(folder)) << WideToUtf8(folder);
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
       EXPECT_TRUE(RegKeyAbsent(root, kProductKey));
       EXPECT_TRUE(RegKeyAbsent(root, kUninstallKey));
@@ -138,9 +138,9 @@ TEST_P(UninstallRoundTripTest, SilentUninstallGivesTheMachineBackAsItWas) {
   const MachineSnapshot installed = TakeSnapshot();
   EXPECT_GT(Differences(before, installed, kLeftBehind).size(), 20u) << "the install changed the machine";
   EXPECT_TRUE(ServiceInstalled());
-  EXPECT_TRUE(Exists(DesktopShortcut())) << Utf8(DesktopShortcut());
+  EXPECT_TRUE(Exists(DesktopShortcut())) << WideToUtf8(DesktopShortcut());
   EXPECT_TRUE(HasLineStartingWith(log.Lines(), "CADEditorLib.ocx DllRegisterServer() -> 0"));
-  EXPECT_FALSE(FindEntries(Env(L"TEMP"), L"Install_96_*.log").empty()) << "no dated log in " << Utf8(Env(L"TEMP"));
+  EXPECT_FALSE(FindEntries(Env(L"TEMP"), L"Install_96_*.log").empty()) << "no dated log in " << WideToUtf8(Env(L"TEMP"));
 
   // Management tools run this command as it stands.
   const std::wstring quiet = RegText(HKEY_LOCAL_MACHINE, kUninstallKey, L"QuietUninstallString");
@@ -149,7 +149,7 @@ TEST_P(UninstallRoundTripTest, SilentUninstallGivesTheMachineBackAsItWas) {
   EXPECT_TRUE(run.boxes.empty());
 
   const std::vector<std::wstring> left = Differences(before, TakeSnapshot(), kLeftBehind);
-  for (const std::wstring& line : left) ADD_FAILURE() << Utf8(line);
+  for (const std::wstring& line : left) ADD_FAILURE() << WideToUtf8(line);
   ExpectProductGone(folder);
 
   // The removal is reported like the install, to the uninstall endpoint.
@@ -168,7 +168,7 @@ TEST_P(UninstallRoundTripTest, SilentUninstallGivesTheMachineBackAsItWas) {
     const std::wstring path = L"program=\"" + folder + L"\\" + program + L"\"";
     for (const std::wstring& line : {L"advfirewall firewall add" + named + L"dir=in action=allow " + path,
                                      L"advfirewall firewall delete" + named + path}) {
-      EXPECT_TRUE(HasLineStartingWith(netsh, Utf8(line))) << Utf8(line);
+      EXPECT_TRUE(HasLineStartingWith(netsh, WideToUtf8(line))) << WideToUtf8(line);
     }
   }
 }
@@ -204,7 +204,7 @@ TEST_F(UninstallTest, FileInUseGoesAtTheRestartWithItsFolders) {
                               [&](const std::wstring& p) { return _wcsicmp(p.c_str(), path.c_str()) == 0; });
     return found - pending.begin();
   };
-  for (const std::wstring& path : expected) EXPECT_LT(at(path), static_cast<long>(pending.size())) << Utf8(path);
+  for (const std::wstring& path : expected) EXPECT_LT(at(path), static_cast<long>(pending.size())) << WideToUtf8(path);
   EXPECT_LT(at(expected[0]), at(expected[1])) << "a file goes before its folder";
   EXPECT_LT(at(expected[1]), at(expected[2]));
   // The running uninstaller waits in a folder of its own under the Windows
@@ -221,7 +221,7 @@ TEST_F(UninstallTest, FileInUseGoesAtTheRestartWithItsFolders) {
   });
   ASSERT_NE(moved, pending.end());
   const std::wstring movedFolder = moved->substr(0, moved->size() - wcslen(L"\\Uninstall.exe"));
-  EXPECT_LT(at(movedFolder), static_cast<long>(pending.size())) << Utf8(movedFolder);
+  EXPECT_LT(at(movedFolder), static_cast<long>(pending.size())) << WideToUtf8(movedFolder);
   EXPECT_LT(moved - pending.begin(), at(movedFolder));
   EXPECT_TRUE(Exists(moved->substr(4)));
 
@@ -269,7 +269,7 @@ TEST_F(UninstallTest, FolderNotNamedAfterTheProductKeepsForeignFiles) {
   }
   EXPECT_EQ(Install(L"/d=" + folder), folder);
   UninstallSilently(folder);
-  for (const std::wstring& name : mine) EXPECT_EQ(ReadFile(folder + L"\\" + name), "mine") << Utf8(name);
+  for (const std::wstring& name : mine) EXPECT_EQ(ReadFile(folder + L"\\" + name), "mine") << WideToUtf8(name);
   EXPECT_FALSE(Exists(folder + L"\\Corvo.exe"));
   EXPECT_FALSE(Exists(folder + L"\\" STANDIN_VERSION));
   EXPECT_FALSE(Exists(folder + L"\\Uninstall.exe"));
@@ -354,7 +354,7 @@ TEST_F(UninstallTest, MissingOrDamagedScriptFileEndsWithAMessage) {
       continue;
     }
     ASSERT_EQ(run.boxes.size(), 1u);
-    EXPECT_NE(run.boxes[0].text.find(c.named), std::wstring::npos) << Utf8(run.boxes[0].text);
+    EXPECT_NE(run.boxes[0].text.find(c.named), std::wstring::npos) << WideToUtf8(run.boxes[0].text);
     EXPECT_TRUE(Exists(dir / L"Uninstall.exe"));
   }
 }

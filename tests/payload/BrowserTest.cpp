@@ -29,7 +29,7 @@ TEST(BrowserTest, VersionResourceAndVersionFolderCarryThePayloadVersion) {
       {OlderPayloadDir(), L"" STANDIN_OLDER_VERSION},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(Utf8(c.payload));
+    SCOPED_TRACE(WideToUtf8(c.payload));
     EXPECT_EQ(FileVersion(c.payload + L"\\Corvo.exe"), c.version);
     EXPECT_TRUE(Exists(c.payload + L"\\" + c.version + L"\\substat.dll"));
   }
@@ -61,7 +61,7 @@ TEST(BrowserTest, AskedToStayItKeepsAWindowOfTheBrowserClassUntilClosed) {
       {L"--set-as-default-browser", L"1"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(Utf8(c.arguments));
+    SCOPED_TRACE(WideToUtf8(c.arguments));
     StandInLog log;
     ScopedEnv stay(L"CORVO_STANDIN_STAY", c.stayVariable);
     LaunchOptions inPayload;

@@ -36,10 +36,10 @@ TEST(PayloadLayoutTest, HoldsExactlyTheShippedFiles) {
   };
   EXPECT_TRUE(files == expected);
   for (const std::wstring& file : files) {
-    if (!expected.count(file)) ADD_FAILURE() << "unexpected " << Utf8(file);
+    if (!expected.count(file)) ADD_FAILURE() << "unexpected " << WideToUtf8(file);
   }
   for (const std::wstring& file : expected) {
-    if (!files.count(file)) ADD_FAILURE() << "missing " << Utf8(file);
+    if (!files.count(file)) ADD_FAILURE() << "missing " << WideToUtf8(file);
   }
 }
 

@@ -29,13 +29,13 @@ TEST(ProgramsTest, EachProgramRecordsItsArgumentsAndFolder) {
       {L"" STANDIN_VERSION "\\tools.exe", L"", {}},
   };
   for (const ProgramCase& c : cases) {
-    SCOPED_TRACE(Utf8(std::wstring(c.program) + L" " + c.arguments));
+    SCOPED_TRACE(WideToUtf8(std::wstring(c.program) + L" " + c.arguments));
     StandInLog log;
     const std::wstring path = PayloadDir() + L"\\" + c.program;
     const std::wstring folder = FolderOf(path);
     ASSERT_EQ(RunAndWait(path, c.arguments, folder), 0);
 
-    std::string expected = Utf8(path.substr(path.find_last_of(L'\\') + 1)) + " main(";
+    std::string expected = WideToUtf8(path.substr(path.find_last_of(L'\\') + 1)) + " main(";
     for (size_t i = 0; i < c.recorded.size(); ++i) expected += (i ? ", " : "") + Quoted(c.recorded[i]);
     expected += ") cwd=" + Quoted(folder);
     EXPECT_EQ(log.Lines(), std::vector<std::string>{expected});

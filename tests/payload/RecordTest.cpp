@@ -130,7 +130,7 @@ TEST(RecordTest, FailSwitchNamesWholeFunctionNames) {
       {L"stat", "stat_init", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.setting ? Utf8(c.setting) : "unset");
+    SCOPED_TRACE(c.setting ? WideToUtf8(c.setting) : "unset");
     ScopedEnv env(L"CORVO_STANDIN_FAIL", c.setting);
     EXPECT_EQ(RecordShouldFail(c.function) != 0, c.fails);
   }

@@ -70,7 +70,7 @@ struct Service {
 
 TEST_F(ServiceTest, InstallRegistersAndStartsItRemovalStopsAndDeletesIt) {
   for (const wchar_t* removal : {L"-u", L"-uu"}) {
-    SCOPED_TRACE(Utf8(removal));
+    SCOPED_TRACE(WideToUtf8(removal));
     DeleteFileW(DefaultLogPath().c_str());
     StandInLog log;
     ASSERT_EQ(Run(L"-i"), 0);

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "ChildProcess.h"
+
 namespace klp::test {
 
 std::wstring PayloadDir() { return BuildDir() + L"\\payload"; }
@@ -21,35 +23,16 @@ std::vector<std::string> ReadLines(const std::wstring& path) {
 
 long RunAndWait(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder,
                 DWORD timeoutMs) {
-  std::wstring commandLine = L"\"" + program + L"\"";
-  if (!arguments.empty()) commandLine += L" " + arguments;
-  STARTUPINFOW startup{sizeof startup};
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                      &startup, &process))
-    return -1;
-  long code = -1;
-  DWORD exitCode = 0;
-  if (WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0 &&
-      GetExitCodeProcess(process.hProcess, &exitCode))
-    code = static_cast<long>(exitCode);
-  else
-    TerminateProcess(process.hProcess, 1);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return code;
-}
-
-std::string Utf8(const std::wstring& text) {
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string bytes(size, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
-  return bytes;
+  LaunchOptions options;
+  options.directory = folder;
+  ChildProcess child(program, arguments, options);
+  const DWORD code = child.started() ? child.Wait(timeoutMs) : STILL_ACTIVE;
+  return code == STILL_ACTIVE ? -1 : static_cast<long>(code);
 }
 
 std::string Quoted(const std::wstring& text) {
   std::string quoted = "\"";
-  for (char c : Utf8(text)) {
+  for (char c : WideToUtf8(text)) {
     if (c == '\\' || c == '"') quoted += '\\';
     quoted += c;
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestPaths.h"
+#include "TextConvert.h"
 
 namespace klp::test {
 
@@ -59,7 +60,6 @@ std::vector<std::string> ReadLines(const std::wstring& path);
 long RunAndWait(const std::wstring& program, const std::wstring& arguments, const std::wstring& folder,
                 DWORD timeoutMs = 60000);
 
-std::string Utf8(const std::wstring& text);
 // Plain text as the log quotes it: in double quotes, with backslashes and
 // double quotes escaped (enough for paths and switches).
 std::string Quoted(const std::wstring& text);

@@ -64,7 +64,7 @@ TEST(SubstatTest, FailSwitchMakesInitOrPostReportFailure) {
       {L"stat_http_post", TRUE, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(Utf8(c.failing));
+    SCOPED_TRACE(WideToUtf8(c.failing));
     StandInLog log;
     ScopedEnv fail(L"CORVO_STANDIN_FAIL", c.failing);
     Substat lib;
