@@ -1,17 +1,18 @@
 #include "WizardControls.h"
 
 #include "IconImage.h"
+#include "ModuleResource.h"
 
 namespace klp {
 namespace {
 
 HICON IconFromResource(int id, int size) {
-  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), L"CUSTOM");
-  const UniqueLoadedResource loaded(found ? LoadResource(nullptr, found) : nullptr);
-  const void* data = loaded ? LockResource(loaded.get()) : nullptr;
+  ModuleResource icons;
   const uint8_t* image = nullptr;
   uint32_t length = 0;
-  if (!data || !PickIconImage(data, SizeofResource(nullptr, found), size, &image, &length)) return nullptr;
+  if (!icons.Load(L"CUSTOM", {true, static_cast<WORD>(id), {}}) ||
+      !PickIconImage(icons.data(), icons.size(), size, &image, &length))
+    return nullptr;
   return CreateIconFromResourceEx(const_cast<BYTE*>(image), length, TRUE, 0x00030000, size, size, LR_DEFAULTCOLOR);
 }
 
