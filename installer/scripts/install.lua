@@ -36,7 +36,6 @@ global_tb_version = {}
 local script_version = "1.0.0.9"
 local install_caption = string.format("%s - 安装", global_product_name)
 local oem_union_id = 3000
-local reboot_delete_dir = Lua_ExpandEnv("%TMP%")
 local stored_union_id = 0
 local installed_version = ""
 local is_upgrade = false
@@ -165,8 +164,9 @@ function GetDefaultInstallPathFor64BitApp()
   return folder .. "\\" .. global_install_basepath
 end
 
-local function InstallService()
-  run_and_wait(install_file(global_service_file_name), "-i")
+-- Registers the service from the install folder, or from `folder`.
+local function InstallService(folder)
+  run_and_wait((folder or global_install_path) .. "\\" .. global_service_file_name, "-i")
 end
 
 local function service_running()
@@ -179,6 +179,19 @@ end
 
 function UninstallSys()
   if service_running() then run_and_wait(install_file(global_service_file_name), "-uu") end
+end
+
+-- The note of a commit that stopped the service: whoever finishes or undoes
+-- that commit registers the service again.
+local SERVICE_NOTE = "service"
+
+-- An install that an earlier run left cut short (killed, power lost) is
+-- finished or undone before anything else looks at the machine.
+local function settle_interrupted_install()
+  local note, folder, undone = Lua_InstallRecover(global_reg_sub_key)
+  if note == nil then return end
+  Lua_Logout(string.format("an interrupted install of %s was %s", folder, undone and "undone" or "finished"))
+  if note == SERVICE_NOTE then InstallService(folder) end
 end
 
 -------------------------------------------------------------------------------
@@ -363,6 +376,7 @@ end
 function KLPSE_BeforeInit()
   Lua_Logout("KLPSE_BeforeInit")
   Lua_Logout("script_version:" .. script_version)
+  settle_interrupted_install()
 
   TipInfoForXP()
   if global_is_arm64_packet then TipInfoForARM64() end
@@ -614,53 +628,6 @@ local function stop_product()
   Lua_KillAllTaskByName(global_main_app_name_inner, global_install_path)
 end
 
--- A payload file that is in use is moved aside and removed at the next
--- restart; the extraction then writes it once more. A file that cannot even
--- be moved (held without sharing) is tried a few times over some seconds,
--- then the extraction fails instead of retrying for ever.
-local MOVE_ASIDE_TRIES = 10
-local move_aside_tries = {}
-
--- The files moved aside, each removed at the next restart; at the end of the
--- install step the ones no longer held go at once.
-local moved_aside = {}
-
-local function on_extract_error(path, code)
-  if code ~= 5 and code ~= 32 then return 2 end
-  local tries = (move_aside_tries[path] or 0) + 1
-  move_aside_tries[path] = tries
-  if tries > MOVE_ASIDE_TRIES then return 2 end
-  if tries > 1 then Sleep(500) end
-  local aside = Lua_GetTempFileName(reboot_delete_dir, "JsZip")
-  Lua_Logout("Lua_UnCompress7z failed " .. path)
-  if aside and Lua_MoveFile(path, aside) then
-    Lua_DeleteFileAfterReboot(aside)
-    moved_aside[#moved_aside + 1] = aside
-  elseif aside then
-    Lua_DeleteFileEx(aside)
-  end
-  return 0
-end
-
--------------------------------------------------------------------------------
--- Folders of the installer's own
--------------------------------------------------------------------------------
--- A new folder under `parent` that only administrators may use; nil when
--- none could be made. Never one that exists already: a folder that someone
--- else prepared (or a link to another folder) is not used.
-local function new_private_folder(parent, prefix)
-  if string.sub(parent, -1) ~= "\\" then parent = parent .. "\\" end  -- "C:" alone is C:'s current folder
-  for _ = 1, 10 do
-    local name = Lua_GetTempFileName(parent, prefix)  -- a free name, taken by an empty file
-    if name then
-      Lua_DeleteFileEx(name)
-      if Lua_CreateDirectory(name, "private") then return name end
-    end
-  end
-  Lua_Logout("no folder of our own in " .. parent)
-  return nil
-end
-
 local function remove_folder_if_empty(path)
   local remove = GLibTab.Kernel32:Get("RemoveDirectoryW", "int")
   return remove ~= nil and remove(WString.New(nil, path)) ~= 0
@@ -699,11 +666,12 @@ local function read_earlier_record()
   f:close()
 end
 
-local function write_record()
+local function write_record(folder)
   record_entry(INSTALL_RECORD)
-  local f = io.open(install_file(INSTALL_RECORD), "wb")
+  local path = folder .. "\\" .. INSTALL_RECORD
+  local f = io.open(path, "wb")
   if not f then
-    Lua_Logout("cannot write " .. install_file(INSTALL_RECORD))
+    Lua_Logout("cannot write " .. path)
     return
   end
   f:write(table.concat(record_order, "\r\n"), "\r\n")
@@ -721,32 +689,33 @@ local function full_packet_build_folder()
   return "setup_x86"
 end
 
-local function extract_payload()
-  local target = global_install_path
-  local written_under = global_install_path
-  if global_is_full_packet then
-    -- Unpacked first into a folder of our own under the Windows temp folder:
-    -- in the user's temp folder another program could swap what is then
-    -- copied into the install folder.
-    target = new_private_folder(Lua_ExpandEnv("%windir%\\Temp"), "app")
-    if not target then fail_install("释放文件时出现错误，安装程序将终止！") end
-    written_under = target .. "\\" .. full_packet_build_folder()
-  end
+-- The stage is a new folder of the installer's own: nothing else holds its
+-- files, so whatever fails there (a full disk) ends the install.
+local function on_extract_error(path, code)
+  Lua_Logout("Lua_UnCompress7z failed " .. path .. " " .. tostring(code))
+  return 2
+end
+
+-- Unpacks and checks the payload in `stage`; the folder whose content
+-- becomes the install folder's, or nil with the message to show.
+local function stage_payload(stage)
+  local root = stage
+  if global_is_full_packet then root = stage .. "\\" .. full_packet_build_folder() end
   local function on_file(path)
-    local relative = relative_to(written_under, path)
+    local relative = relative_to(root, path)
     if relative then record_entry(relative) end
   end
-  if not Lua_UnCompress7z("App.7z", target, false, on_file, on_extract_error) then
-    fail_install("释放文件时出现错误，安装程序将终止！")
+  if not Lua_UnCompress7z("App.7z", stage, false, on_file, on_extract_error) then
+    return nil, "释放文件时出现错误，安装程序将终止！"
   end
   if global_is_full_packet then
-    if not Lua_CopyFile(written_under, global_install_path, true) then
-      fail_install("复制setup文件时出现错误，安装程序将终止！")
+    -- The chosen build, with the package's uninstaller beside it.
+    if not Lua_PathFileExists(root) or not Lua_RenameFile(stage .. "\\Uninstall.exe", root .. "\\Uninstall.exe") then
+      return nil, "复制setup文件时出现错误，安装程序将终止！"
     end
-    Lua_CopyFile(target .. "\\Uninstall.exe", install_file("Uninstall.exe"))
     record_entry("Uninstall.exe")
-    Lua_DelFileRecursive(target)
   end
+  return root
 end
 
 -- Whether the install folder already held the product before this install:
@@ -765,10 +734,22 @@ local function folder_holds_product()
   return false
 end
 
-function RemoveOldFiles()
-  for _, name in ipairs(OLD_LAYOUT_FILES) do Lua_DeleteFile(install_file(name)) end
-  if #installed_version > 6 and installed_version ~= global_version then
-    Lua_DeleteFile(install_file(installed_version))
+-- What an earlier install left that this version does not have: the old
+-- layout's files and the previous version's folder. The commit moves them
+-- out with the rest, so that undoing it brings them back.
+local function old_files()
+  local names = {}
+  for _, name in ipairs(OLD_LAYOUT_FILES) do names[#names + 1] = name end
+  if #installed_version > 6 and installed_version ~= global_version then names[#names + 1] = installed_version end
+  return names
+end
+
+-- After the commit: what it could not move out (another program holds it)
+-- is deleted as it always was, at the next restart if need be, and so is a
+-- statistics library that older installs left at the top.
+function RemoveOldFiles(names)
+  for _, name in ipairs(names) do
+    if Lua_PathFileExists(install_file(name)) then Lua_DeleteFile(install_file(name)) end
   end
   Lua_DeleteFileAfterReboot(install_file("substat.dll"))
 end
@@ -813,8 +794,8 @@ local function write_records(list)
   end
 end
 
-function SetUnionIDToConfig()
-  local f = io.open(install_file("custom_uid.dat"), "wb")
+function SetUnionIDToConfig(folder)
+  local f = io.open((folder or global_install_path) .. "\\custom_uid.dat", "wb")
   if f then
     f:write(tostring(global_union_id))
     f:close()
@@ -857,35 +838,65 @@ function InstallShellExt()
   run_and_wait(install_file("ShellExt\\ShellExtCmd.exe"), "--install")
 end
 
-local function create_recorded_folder(relative)
-  local path = install_file(relative)
-  if Lua_PathFileExists(path) then return end  -- not ours to remove later
-  if Lua_CreateDirectory(path) then record_entry(relative .. "\\") end
+-- Made in the stage, so the commit brings it along; one that the install
+-- folder has already is not ours to remove later.
+local function create_recorded_folder(stage_root, relative)
+  if Lua_PathFileExists(install_file(relative)) then return end
+  if Lua_CreateDirectory(stage_root .. "\\" .. relative) then record_entry(relative .. "\\") end
 end
 
+-- Nothing live has changed: the stage goes, and an install folder that the
+-- first install made and left empty goes with it.
+local function abandon_install(text)
+  Lua_InstallEnd()
+  remove_folder_if_empty(global_install_path)
+  fail_install(text)
+end
+
+-- The install step as one transaction: the payload is unpacked and checked
+-- in a folder of the installer's own beside the install folder while the
+-- installed version keeps running; only then is the product stopped and
+-- are the files renamed into place, which the host undoes if a rename
+-- fails (and the next run if this one is cut short).
 function KLPSE_OnInstall()
   Lua_Logout("KLPSE_OnInstall")
-  stop_product()
   -- Asked before the payload lands: the old layout's names are only
   -- removed from a folder that held the product already.
   local held_product = folder_holds_product()
   read_earlier_record()
 
-  -- A file in use moves aside on its own volume: beside the install folder
-  -- when the temp folder lies on another drive, into a new folder of our
-  -- own (never one that someone prepared under a known name).
-  local moved_beside = nil
-  if string.lower(string.sub(reboot_delete_dir, 1, 1)) ~= string.lower(string.sub(global_install_path, 1, 1)) then
-    moved_beside = new_private_folder(paht_remove_filename(global_install_path), "del")
-    if moved_beside then reboot_delete_dir = moved_beside end
-  end
-
-  extract_payload()
-  Lua_ExtractResource("LUA", "GLOBAL_VAR.LUAC", install_file("Uninst.dar0"))
-  Lua_ExtractResource("LUA", "UNINSTSCRIPT.LUAC", install_file("Uninst.dar1"))
+  local stage = Lua_InstallBegin(global_install_path, global_reg_sub_key)
+  if not stage then fail_install("释放文件时出现错误，安装程序将终止！") end
+  local root, failure = stage_payload(stage)
+  if not root then abandon_install(failure) end
+  Lua_ExtractResource("LUA", "GLOBAL_VAR.LUAC", root .. "\\Uninst.dar0")
+  Lua_ExtractResource("LUA", "UNINSTSCRIPT.LUAC", root .. "\\Uninst.dar1")
   record_entry("Uninst.dar0")
   record_entry("Uninst.dar1")
-  if held_product then RemoveOldFiles() end
+  if global_cover_unionId then
+    SetUnionIDToConfig(root)
+    record_entry("custom_uid.dat")
+  end
+  if global_create_log_folder == true then
+    create_recorded_folder(root, "log")
+    create_recorded_folder(root, "ZipUpdater")
+    create_recorded_folder(root, "ZipUpdater\\log")
+  end
+  write_record(root)
+
+  local removals = held_product and old_files() or {}
+  local note = service_running() and SERVICE_NOTE or ""
+  local committed = Lua_InstallCommit(root, removals, note, stop_product)
+  if not committed then
+    -- Every file is back as it was; so is the service the product's stop removed.
+    if note == SERVICE_NOTE then InstallService() end
+    abandon_install("释放文件时出现错误，安装程序将终止！")
+  end
+  if committed == "restart" then
+    Lua_Logout("a file in use is replaced at the next restart: the restart finishes the install")
+    global_restart_needed = true
+  end
+  if held_product then RemoveOldFiles(removals) end
 
   main_app_fullpath = string.format("%s\\%s", global_install_path, global_main_app_name)
   reg_add_list = product_records()
@@ -898,26 +909,11 @@ function KLPSE_OnInstall()
   write_records(custom)
 
   fsredir:Disable()
-  if global_cover_unionId then
-    SetUnionIDToConfig()
-    record_entry("custom_uid.dat")
-  end
   local registered = make_helper_shortcuts(old_icon)
   make_start_menu_shortcuts(registered)
   InstallShellExt()
   InstallCadEditorX()
   fsredir:Revert()
-
-  if global_create_log_folder == true then
-    create_recorded_folder("log")
-    create_recorded_folder("ZipUpdater")
-    create_recorded_folder("ZipUpdater\\log")
-  end
-  write_record()
-  -- Only what was moved aside goes; a file still held stays marked for the
-  -- restart, and so does the folder it keeps from being removed now.
-  for _, aside in ipairs(moved_aside) do Lua_DeleteFileEx(aside) end
-  if moved_beside and not remove_folder_if_empty(moved_beside) then Lua_DeleteFileAfterReboot(moved_beside) end
   UpdatePostFeedback(4)
 end
 
@@ -954,6 +950,9 @@ function KLPSE_BeforeComplete()
   Lua_Logout("KLPSE_BeforeComplete")
   AddFirewallAll()
   if global_install_service then InstallService() end
+  -- The backups of the replaced files go once the service runs from the
+  -- new ones; until then a cut-short run is finished by the next.
+  Lua_InstallEnd()
   HandleSetAsDefaultBrowser()
   report_union_id = reporting_union()
   InstallReport(global_tb_version, report_union_id, global_app_id)

@@ -401,6 +401,12 @@ end
 function KLPSE_BeforeUninstall()
   Lua_Logout("KLPSE_BeforeUninstall")
   Lua_Logout("script_version:" .. script_version)
+  -- An install that was cut short is finished or undone first, so that
+  -- what goes is one version's files (its service goes either way).
+  local _, folder, undone = Lua_InstallRecover(global_reg_sub_key)
+  if folder then
+    Lua_Logout(string.format("an interrupted install of %s was %s", folder, undone and "undone" or "finished"))
+  end
   install_dir = folder_of(Lua_GetModuleFileName())
   global_install_path = install_dir
   global_silent_uninstall = silent_asked() or global_uninstall_useui == false

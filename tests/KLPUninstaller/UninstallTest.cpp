@@ -47,15 +47,6 @@ std::wstring RegText(HKEY root, const wchar_t* key, const wchar_t* value) {
   return ReadRegString(root, key, value).value_or(L"");
 }
 
-bool ServiceInstalled() {
-  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT);
-  if (!manager) return false;
-  SC_HANDLE service = OpenServiceW(manager, L"CorvoSvr", SERVICE_QUERY_STATUS);
-  if (service) CloseServiceHandle(service);
-  CloseServiceHandle(manager);
-  return service != nullptr;
-}
-
 std::wstring DesktopShortcut() { return ShellFolder(CSIDL_DESKTOPDIRECTORY) + L"\\青禾双核浏览器.lnk"; }
 
 std::wstring StartMenuFolder() { return ShellFolder(CSIDL_COMMON_PROGRAMS) + L"\\青禾双核浏览器"; }

@@ -129,6 +129,10 @@ TEST(AllFunctionsTest, EachFunctionIsAGlobalInTableOrderAndDoesWhatItSays) {
       {L"Lua_ShellExec", yes},
       {L"Lua_RunAsCurrentUserLevel", yes},
       {L"Lua_IsARM64", no},
+      {L"Lua_InstallBegin", L"\"" + (out / L"cvt"), true},
+      {L"Lua_InstallCommit", yes},
+      {L"Lua_InstallEnd", yes},
+      {L"Lua_InstallRecover", L"nil"},
   };
 
   const RunResult run = RunTestInstaller(L"all_functions", L"--klp-e2e");
@@ -153,6 +157,7 @@ TEST(AllFunctionsTest, EachFunctionIsAGlobalInTableOrderAndDoesWhatItSays) {
   EXPECT_FALSE(Exists(out / L"ex.txt"));
   EXPECT_EQ(ReadFile(out / L"App.7z").substr(0, 6), std::string("7z\xBC\xAF\x27\x1C", 6));
   EXPECT_TRUE(Exists(out / L"app.lnk"));
+  EXPECT_EQ(ReadFile(out / L"installed\\staged.txt"), "staged");
   EXPECT_EQ(RegText(L"before"), L"(none)");
   EXPECT_EQ(RegText(L"added"), L"by the script");
   // Lua_RegistDll does not wait for regsvr32 to unregister.

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "ChildProcess.h"
+#include "WinHandles.h"
 
 namespace klp::test {
 
@@ -37,6 +38,11 @@ std::string Quoted(const std::wstring& text) {
     quoted += c;
   }
   return quoted + "\"";
+}
+
+bool ServiceInstalled() {
+  UniqueServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  return manager && static_cast<bool>(UniqueServiceHandle(OpenServiceW(manager.get(), L"CorvoSvr", SERVICE_QUERY_STATUS)));
 }
 
 }  // namespace klp::test

@@ -52,6 +52,9 @@ class LoadedLibrary {
   HMODULE module_;
 };
 
+// Whether the browser's service (the stand-in CorvoSvr.exe -i) is registered.
+bool ServiceInstalled();
+
 // The lines of a log file, without their line ends.
 std::vector<std::string> ReadLines(const std::wstring& path);
 

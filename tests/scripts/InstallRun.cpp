@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
+#include "FileTree.h"
+#include "FolderWalk.h"
+#include "PendingRenames.h"
 #include "RegistryRead.h"
 #include "TestInstallers.h"
 #include "TestPaths.h"
@@ -105,6 +109,43 @@ void ExpectNoProductRecords() {
     const std::wstring& key;
   } keys[] = {{HKEY_LOCAL_MACHINE, kProductKey}, {HKEY_CURRENT_USER, kProductKey}, {HKEY_LOCAL_MACHINE, kUninstallKey}};
   for (const auto& k : keys) EXPECT_TRUE(RegKeyAbsent(k.hive, k.key)) << testing::PrintToString(k.key);
+}
+
+std::wstring TransactionFolder() {
+  const std::wstring value = Value(HKEY_LOCAL_MACHINE, kProductKey, L"InstallTransaction");
+  return value.rfind(L"REG_SZ:", 0) == 0 ? value.substr(7) : L"";
+}
+
+void ExpectTransactionFoldersGoAtTheRestart(const std::wstring& parent) {
+  const std::vector<std::wstring> deletions = PendingDeletions();
+  for (const FolderEntry& left : FindEntries(parent, L"cvt*")) {
+    EXPECT_NE(std::find(deletions.begin(), deletions.end(), L"\\??\\" + left.path), deletions.end())
+        << WideToUtf8(left.path) << " stays";
+  }
+}
+
+void ExpectOneVersion(const std::wstring& folder, const std::wstring& payload, const std::wstring& version,
+                      const std::vector<std::wstring>& waiting) {
+  std::map<std::wstring, std::string> expected;
+  for (const TreeEntry& e : ReadTree(payload)) {
+    if (!e.folder) expected[e.path] = e.content;
+  }
+  for (const TreeEntry& e : ReadTree(folder)) {
+    if (e.folder || e.path == L"Uninst.dar0" || e.path == L"Uninst.dar1" || e.path == L"Uninst.lst") continue;
+    const auto found = expected.find(e.path);
+    if (found == expected.end()) {
+      ADD_FAILURE() << "not of " << WideToUtf8(version) << ": " << WideToUtf8(e.path);
+      continue;
+    }
+    const bool mayWait = std::find(waiting.begin(), waiting.end(), e.path) != waiting.end();
+    EXPECT_TRUE(mayWait || e.content == found->second) << "another version's " << WideToUtf8(e.path);
+    expected.erase(found);
+  }
+  for (const auto& [path, content] : expected) ADD_FAILURE() << "missing " << WideToUtf8(path);
+  EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, kUninstallKey, L"DisplayVersion"), L"REG_SZ:" + version);
+  EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, kUninstallKey, L"InstallLocation"), L"REG_SZ:" + folder);
+  EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, kProductKey, L"AppPath"), L"REG_SZ:" + folder);
+  EXPECT_TRUE(ServiceInstalled());
 }
 
 std::string ProgramCall(const std::wstring& folder, const std::wstring& relative, const std::wstring& arguments) {

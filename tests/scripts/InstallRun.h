@@ -38,6 +38,22 @@ RunResult RunInstallerFile(const std::wstring& installer, const std::wstring& co
 // Neither the product key (machine or user) nor the uninstall entry exists.
 void ExpectNoProductRecords();
 
+// The folder of the install transaction that the registry names while one
+// is open; empty when none is.
+std::wstring TransactionFolder();
+
+// What is left of install transactions' folders in `parent` (files that
+// were still in use) is marked for deletion at the next restart.
+void ExpectTransactionFoldersGoAtTheRestart(const std::wstring& parent);
+
+// The install folder holds one version: every file of `payload` (a whole
+// payload folder) with that payload's content, and nothing else but the
+// uninstaller's scripts and record; `waiting` are files that the next
+// restart replaces (they may hold either content). The uninstall entry and
+// AppPath name that version and folder, and the service is registered.
+void ExpectOneVersion(const std::wstring& folder, const std::wstring& payload, const std::wstring& version,
+                      const std::vector<std::wstring>& waiting = {});
+
 // Today's local date as eight digits.
 std::wstring Today();
 

@@ -123,46 +123,39 @@ TEST_F(InstallVariantsTest, CoveringInstallOverwritesTheChannels) {
   EXPECT_EQ(LinesOf(log_.Lines(), "substat.dll stat_unionid"), Lines{"substat.dll stat_unionid(1731) -> 0"});
 }
 
-TEST_F(InstallVariantsTest, FileInUseOnAnotherDriveThanTempIsMovedBesideTheInstallFolder) {
+// A file in use is set aside in the install's own new folder beside the
+// install folder, on its drive whatever drive the temp folder is on, and
+// never in a folder that someone prepared: here a link named like the old
+// move-aside folder, which points at a folder of the user's.
+TEST_F(InstallVariantsTest, FileInUseIsSetAsideInAFolderOfTheInstallsOwn) {
   const std::wstring folder = L"C:\\Corvo Drive";
   // The test bed made C:\\del_reboot a link to kVictim (KLP_PREFIX_LINKS).
   CreateDirectoryW(kVictim.c_str(), nullptr);
   WriteFile(kVictim + L"\\keep.txt", "the user's");
   ASSERT_TRUE(IsLink(L"C:\\del_reboot"));
   Install(L"install_without_helper", L"CorvoSetup.exe", folder);
-  // The temp folder on Z:, the install on C:: a file moved aside must stay
-  // on C:, so it goes to a folder beside the install folder.
   const std::wstring temp = BuildDir() + L"\\install-variants-temp";
   CreateDirectoryW(temp.c_str(), nullptr);
   ScopedEnv tmp(L"TMP", temp.c_str());
   ScopedEnv tempEnv(L"TEMP", temp.c_str());
   const std::wstring held = folder + L"\\corvo_proxy.exe";
+  WriteFile(held, "an older build");
   UniqueFileHandle handle(CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(handle);
-  const RunResult result = Install(L"install_without_helper", L"CorvoSetup.exe", folder);
-  EXPECT_TRUE(HasLine(result.Texts(), L"Lua_UnCompress7z failed " + held));
+  Install(L"install_without_helper", L"CorvoSetup.exe", folder);
   EXPECT_EQ(ReadFile(held), ReadFile(PayloadDir() + L"\\corvo_proxy.exe"));
-  // The moved file is still held here, so the folder outlives the install
-  // and is marked for removal at the next restart: a new folder of the
-  // installer's own, never the folder "del_reboot" that a user made a link
-  // to another folder beforehand (whose files stay).
-  const std::vector<std::wstring> pending = PendingPaths();
-  const auto at = std::find_if(pending.begin(), pending.end(),
-                               [](const std::wstring& path) { return path.rfind(L"\\??\\C:\\del", 0) == 0; });
-  ASSERT_NE(at, pending.end()) << testing::PrintToString(pending);
-  const std::wstring aside = L"C:" + at->substr(6);
-  EXPECT_NE(aside, L"C:\\del_reboot");
-  EXPECT_EQ(aside.substr(aside.size() - 4), L".tmp") << WideToUtf8(aside);
   EXPECT_EQ(ReadFile(kVictim + L"\\keep.txt"), "the user's");
   EXPECT_TRUE(FindEntries(temp, L"JsZ*").empty()) << "nothing moved to the temp folder";
+  ExpectTransactionFoldersGoAtTheRestart(L"C:\\");
+  for (const std::wstring& path : PendingPaths()) EXPECT_EQ(path.find(L"del_reboot"), std::wstring::npos);
 }
 
-// A file held without any sharing (a virus scanner, an indexer) cannot even
-// be moved aside: the install tries it again with pauses, so a hold of a
-// moment ends in a complete install, and a hold that does not end in the
-// extraction message.
-TEST_F(InstallVariantsTest, AFileHeldForAMomentIsWrittenOnceItIsFree) {
+// A file held without delete sharing (a virus scanner, an indexer) cannot
+// be renamed: a hold of a moment is over before the commit renames the
+// file, and one that lasts is replaced at the next restart. The install
+// completes either way.
+TEST_F(InstallVariantsTest, AHeldFileIsReplacedNowOrAtTheRestart) {
   const std::wstring folder = L"C:\\Corvo Held";
   Install(L"install_without_helper", L"CorvoSetup.exe", folder);
   const std::wstring held = folder + L"\\corvo_proxy.exe";
@@ -170,7 +163,7 @@ TEST_F(InstallVariantsTest, AFileHeldForAMomentIsWrittenOnceItIsFree) {
     const char* name;
     DWORD holdMs;  // INFINITE: for the whole install
     bool installed;
-  } cases[] = {{"held for a moment", 1500, true}, {"held for ever", INFINITE, false}};
+  } cases[] = {{"held for a moment", 1500, true}, {"held until the restart", INFINITE, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile(held, "an older build");
@@ -182,17 +175,19 @@ TEST_F(InstallVariantsTest, AFileHeldForAMomentIsWrittenOnceItIsFree) {
                                               L"\"/d=" + folder + L"\"");
     if (release.joinable()) release.join();
     handle.reset();
-    const std::vector<AnsweredBox> answered = AnsweredBoxes(result);
+    EXPECT_TRUE(AnsweredBoxes(result).empty());
+    EXPECT_TRUE(HasLine(result.Texts(), L"KLPSE_BeforeComplete"));
+    const std::vector<std::wstring> pending = PendingPaths();
+    const bool waits = std::find(pending.begin(), pending.end(), L"!\\??\\" + held) != pending.end();
     if (c.installed) {
-      EXPECT_TRUE(answered.empty());
       EXPECT_EQ(ReadFile(held), ReadFile(PayloadDir() + L"\\corvo_proxy.exe"));
-      EXPECT_TRUE(HasLine(result.Texts(), L"KLPSE_BeforeComplete"));
+      EXPECT_FALSE(waits);
     } else {
-      ASSERT_EQ(answered.size(), 1u);
-      EXPECT_EQ(answered[0].text, kExtractionFailed);
       EXPECT_EQ(ReadFile(held), "an older build");
-      EXPECT_FALSE(HasLine(result.Texts(), L"KLPSE_BeforeComplete"));
+      EXPECT_TRUE(waits) << testing::PrintToString(pending);
+      EXPECT_TRUE(HasLine(result.Texts(), L"a file in use is replaced at the next restart: the restart finishes the install"));
     }
+    ForgetPendingRenames();
   }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FileTree.h"
+#include "FolderWalk.h"
 #include "InstallRun.h"
 #include "ProcessRun.h"
 #include "StandIn.h"
@@ -244,7 +245,7 @@ void ChannelGuardLeavesAnotherChannelsInstallAlone(InstallStep& s) {
   EXPECT_EQ(Value(HKEY_LOCAL_MACHINE, kProductKey, L"UnionId"), L"REG_DWORD:1731");
 }
 
-void FileInUseIsMovedAsideAndReplaced(InstallStep& s) {
+void FileInUseIsSetAsideAndReplaced(InstallStep& s) {
   // Held like a loaded image: readable and renamable, not writable.
   const std::wstring held = kInstallDir + L"\\corvo_proxy.exe";
   UniqueFileHandle handle(CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
@@ -252,24 +253,20 @@ void FileInUseIsMovedAsideAndReplaced(InstallStep& s) {
   ASSERT_TRUE(handle);
   const RunResult result = s.Install(L"install_silent");
   EXPECT_TRUE(result.boxes.empty());
-  EXPECT_TRUE(HasLine(result.Texts(), L"Lua_UnCompress7z failed " + held));
   EXPECT_EQ(ReadFile(held), ReadFile(PayloadDir() + L"\\corvo_proxy.exe"));
-  // The old file went to the temp folder under a unique "JsZip" name (the
-  // system keeps three letters of the prefix), marked for deletion at the
-  // next restart.
+  // Renamed into the install's own folder beside the install folder, which
+  // goes with it (at the restart, while the file is held): nothing went to
+  // the temp folder, no file waits to be replaced.
+  const std::vector<std::wstring> trace = result.Texts();
+  EXPECT_TRUE(std::any_of(trace.begin(), trace.end(), [](const std::wstring& line) {
+    return line.rfind(L"qv Committed the install of " + kInstallDir + L":", 0) == 0 &&
+           line.find(L", 0 at the next restart") != std::wstring::npos;
+  }));
+  EXPECT_TRUE(TransactionFolder().empty());
+  ExpectTransactionFoldersGoAtTheRestart(ProgramFilesDir());
   wchar_t temp[MAX_PATH] = L"";
   GetTempPathW(MAX_PATH, temp);
-  std::vector<std::wstring> moved;
-  WIN32_FIND_DATAW found;
-  UniqueFindHandle find(FindFirstFileW((std::wstring(temp) + L"JsZ*.tmp").c_str(), &found));
-  for (bool more = static_cast<bool>(find); more; more = FindNextFileW(find.get(), &found)) {
-    moved.push_back(std::wstring(temp) + found.cFileName);
-  }
-  ASSERT_EQ(moved.size(), 1u);
-  EXPECT_EQ(ReadFile(moved[0]), ReadFile(PayloadDir() + L"\\corvo_proxy.exe"));
-  const std::wstring pending =
-      Value(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager", L"PendingFileRenameOperations");
-  EXPECT_NE(pending.find(L"\\??\\" + moved[0] + L"|"), std::wstring::npos) << WideToUtf8(pending);
+  EXPECT_TRUE(FindEntries(temp, L"JsZ*").empty());
 }
 
 void UpgradePostsItsProgressAndMakesTheBrowserTheDefault(InstallStep& s) {
@@ -349,7 +346,7 @@ TEST(SilentInstallTest, OneMachineFromCleanThroughReinstallsAndADowngrade) {
       {"FirstInstallOnACleanMachine", FirstInstallOnACleanMachine},
       {"InstallWithAnotherChannelKeepsTheFirstAndReportsIt", InstallWithAnotherChannelKeepsTheFirstAndReportsIt},
       {"ChannelGuardLeavesAnotherChannelsInstallAlone", ChannelGuardLeavesAnotherChannelsInstallAlone},
-      {"FileInUseIsMovedAsideAndReplaced", FileInUseIsMovedAsideAndReplaced},
+      {"FileInUseIsSetAsideAndReplaced", FileInUseIsSetAsideAndReplaced},
       {"UpgradePostsItsProgressAndMakesTheBrowserTheDefault", UpgradePostsItsProgressAndMakesTheBrowserTheDefault},
       {"DownloaderFindingTheSameVersionOnlyStartsTheBrowser", DownloaderFindingTheSameVersionOnlyStartsTheBrowser},
       {"OlderPackageAsksBeforeItDowngrades", OlderPackageAsksBeforeItDowngrades},

@@ -204,16 +204,35 @@ TEST(FileByteSourceTest, ReadsOnlyItsRangeOfTheFile) {
 }
 
 // Stored bytes that are not in the program's file (here a heap copy) are
-// decoded from memory, with the same result as the file.
-TEST_F(ExtractResourceTest, PayloadDecodesFromTheProgramFileOrFromMemory) {
+// decoded from memory, with the same result as the file; either way the
+// digest the packer recorded must match every byte, and one that differs
+// (or none) fails the extraction after it wrote what it decoded.
+TEST_F(ExtractResourceTest, PayloadDecodesFromTheProgramFileOrFromMemoryAgainstItsDigest) {
   const std::string_view loaded = LoadedImage();
   const std::string copy(loaded);
-  for (const bool heap : {false, true}) {
-    SCOPED_TRACE(heap ? "heap copy" : "loaded image");
+  const std::string digest = ReadFile(ExtractFixture(L"resources\\payload.scrambled.sha256"));
+  ASSERT_EQ(digest.size(), 32u);
+  std::string otherDigest = digest;
+  otherDigest[31] = static_cast<char>(otherDigest[31] ^ 1);
+  const struct {
+    const char* what;
+    bool heap;
+    const std::string* digest;
+    int status;
+  } cases[] = {
+      {"loaded image", false, &digest, extract::kOk},
+      {"heap copy", true, &digest, extract::kOk},
+      {"loaded image, another digest", false, &otherDigest, extract::kErrorCrc},
+      {"heap copy, another digest", true, &otherDigest, extract::kErrorCrc},
+      {"loaded image, no digest", false, nullptr, extract::kErrorCrc},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     TempDir unpacked;
     ExtractTarget target;
     target.destination = unpacked.path();
-    EXPECT_EQ(ExtractPayload(heap ? copy.data() : loaded.data(), loaded.size(), target), extract::kOk);
+    const auto* expected = c.digest ? reinterpret_cast<const uint8_t*>(c.digest->data()) : nullptr;
+    EXPECT_EQ(ExtractPayload(c.heap ? copy.data() : loaded.data(), loaded.size(), expected, target), c.status);
     ExpectSameTree(unpacked.path(), OracleTree(L"Payload"), true);
   }
 }

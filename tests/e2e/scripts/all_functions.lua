@@ -5,7 +5,9 @@
 -- Every call stays inside what the test owns: the folder KLP_TEST_OUT, the
 -- registry key HKCU\Software\KLPTest\AllFunctions, the fixture programs and
 -- libraries in KLP_E2E_FIXTURES and the processes the test started for it
--- (KLP_E2E_TASK_PID; klp_e2e_named.exe; the folder KLP_TEST_OUT\bypath).
+-- (KLP_E2E_TASK_PID; klp_e2e_named.exe; the folder KLP_TEST_OUT\bypath),
+-- and an install transaction into KLP_TEST_OUT\installed recorded under
+-- HKLM\Software\KLPTest\AllFunctions while it is open.
 Lua_Logout("install loaded")
 
 for _, event in ipairs({"KLPSE_BeforeInit", "KLPSE_BeforeInstall", "KLPSE_BeforeComplete", "KLPSE_AfterComplete"}) do
@@ -17,6 +19,7 @@ local fixtures = os.getenv("KLP_E2E_FIXTURES")
 local recorder = fixtures .. "\\fixtures\\recorder.exe"
 local key = "Software\\KLPTest\\AllFunctions"
 local named_pid
+local staged
 
 local function on_error(path, code)
   Lua_Logout("on-error " .. path .. " " .. code)
@@ -74,6 +77,16 @@ local calls = {
   {"Lua_ShellExec", function(f) return f(recorder, "shell") end},
   {"Lua_RunAsCurrentUserLevel", function(f) return f(recorder, "as-user") end},
   {"Lua_IsARM64", function(f) return f() end},
+  {"Lua_InstallBegin", function(f)
+    Lua_CreateDirectory(out .. "\\installed")
+    staged = f(out .. "\\installed", key)
+    local file = staged and io.open(staged .. "\\staged.txt", "wb")
+    if file then file:write("staged"); file:close() end
+    return staged
+  end},
+  {"Lua_InstallCommit", function(f) return f(staged, {}, "", nil) end},
+  {"Lua_InstallEnd", function(f) return f() end},
+  {"Lua_InstallRecover", function(f) return f(key) end},
 }
 
 local function show(value)

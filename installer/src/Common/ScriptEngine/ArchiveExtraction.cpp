@@ -6,9 +6,11 @@
 #include <cstring>
 #include <memory>
 
+#include "DebugOutput.h"
 #include "ExtractArchive.h"
 #include "FileByteSource.h"
 #include "ImageFileRange.h"
+#include "PayloadDigest.h"
 #include "PayloadScramble.h"
 #include "WinFileSystem.h"
 
@@ -51,18 +53,32 @@ bool SameEnds(FileByteSource& file, const uint8_t* image, size_t size) {
   return true;
 }
 
+// Decodes the stored payload while its digest is taken from the same bytes;
+// a payload that is not the one the image records fails whatever it decoded
+// to, and everything it wrote stays where the caller put it.
+int ExtractVerified(extract::ByteSource& stored, const uint8_t* digest, const ExtractTarget& target) {
+  PayloadDigest check(stored);
+  UnscrambledPayload source(stored);
+  const int status = Extract(source, target);
+  if (!check.Matches(digest)) {
+    DebugLine(L"The payload is not the one this program was packed with.\r\n");
+    return extract::kErrorCrc;
+  }
+  return status;
+}
+
 }  // namespace
 
-int ExtractPayload(const void* image, size_t size, const ExtractTarget& target) {
+int ExtractPayload(const void* image, size_t size, const uint8_t* digest, const ExtractTarget& target) {
   HMODULE self = GetModuleHandleW(nullptr);
   if (const auto offset = FileOffsetOfImageBytes(self, image, size)) {
     FileByteSource file(ModuleFilePath(self), *offset, size);
     if (file.IsOpen() && SameEnds(file, static_cast<const uint8_t*>(image), size)) {
-      UnscrambledPayload source(file);
-      return Extract(source, target);
+      return ExtractVerified(file, digest, target);
     }
   }
-  return ExtractArchiveFromMemory(image, size, target);
+  extract::MemoryByteSource stored(image, size);
+  return ExtractVerified(stored, digest, target);
 }
 
 int ExtractArchiveFromMemory(const void* image, size_t size, const ExtractTarget& target) {

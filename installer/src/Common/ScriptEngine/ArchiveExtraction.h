@@ -27,8 +27,10 @@ struct ExtractTarget {
 // image. Read from the program's file at the resource's place when the bytes
 // there are the resource's, so the payload never becomes resident memory of
 // the process; otherwise decoded in place from the image. `image` is not
-// written either way.
-int ExtractPayload(const void* image, size_t size, const ExtractTarget& target);
+// written either way. Every byte is checked against `digest`, the stored
+// payload's SHA-256 as the image records it (PayloadDigest.h): a payload
+// that differs, or no digest, gives kErrorCrc once the extraction is over.
+int ExtractPayload(const void* image, size_t size, const uint8_t* digest, const ExtractTarget& target);
 
 // The same, always decoded in place from `image`: nothing is copied but the
 // six head bytes.

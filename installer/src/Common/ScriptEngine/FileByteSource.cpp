@@ -23,14 +23,20 @@ int FileByteSource::ReadAt(uint64_t offset, void* buffer, size_t size, size_t* r
   *read = 0;
   if (offset >= size_) return extract::kOk;
   size = static_cast<size_t>(std::min<uint64_t>(size, size_ - offset));
-  LARGE_INTEGER position;
-  position.QuadPart = static_cast<LONGLONG>(start_ + offset);
-  if (!SetFilePointerEx(file_.get(), position, nullptr, FILE_BEGIN)) return extract::kErrorRead;
   uint8_t* out = static_cast<uint8_t*>(buffer);
   while (*read < size) {
+    // Each read names its own offset, so the decoders and the payload's
+    // digest read the one handle side by side.
+    const uint64_t at = start_ + offset + *read;
+    OVERLAPPED position{};
+    position.Offset = static_cast<DWORD>(at);
+    position.OffsetHigh = static_cast<DWORD>(at >> 32);
     const DWORD want = static_cast<DWORD>(std::min<size_t>(size - *read, MAXDWORD));
     DWORD got = 0;
-    if (!ReadFile(file_.get(), out + *read, want, &got, nullptr)) return extract::kErrorRead;
+    if (!ReadFile(file_.get(), out + *read, want, &got, &position)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) break;
+      return extract::kErrorRead;
+    }
     if (got == 0) break;  // end of file
     *read += got;
   }

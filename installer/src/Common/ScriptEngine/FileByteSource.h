@@ -1,6 +1,8 @@
 // An archive on disk, or a range of a file, as the extraction core's byte
 // source. The file is opened for reading with others allowed to read too, so
-// an archive that another program is reading can still be unpacked.
+// an archive that another program is reading can still be unpacked; nobody
+// may write, rename or delete it while it is open, so what was read once
+// reads the same again. ReadAt may be called from several threads at once.
 #pragma once
 
 #include <string>

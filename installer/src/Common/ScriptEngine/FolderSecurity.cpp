@@ -1,6 +1,7 @@
 #include "FolderSecurity.h"
 
 #include <windows.h>
+#include <aclapi.h>
 #include <sddl.h>
 #include <shlobj.h>
 #include <shlwapi.h>
@@ -91,6 +92,30 @@ bool IsReparsePoint(const std::wstring& path) {
 
 bool CreatePrivateFolder(const std::wstring& path) { return CreateWithRights(path, kPrivateRights); }
 
+std::wstring CreateUniquePrivateFolder(const std::wstring& parent, const wchar_t* prefix) {
+  // The system picks a free name by making a file of it; the folder takes
+  // its place, and a name someone else took meanwhile is passed over.
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    wchar_t name[MAX_PATH] = L"";
+    if (!GetTempFileNameW(parent.c_str(), prefix, 0, name)) break;
+    DeleteFileW(name);
+    if (CreatePrivateFolder(name)) return name;
+  }
+  DebugLine(L"No folder of our own in %s\r\n", parent.c_str());
+  return L"";
+}
+
+bool CreateInstallRightsFolder(const std::wstring& path) { return CreateWithRights(path, kInstallRights); }
+
+void InheritParentRights(const std::wstring& path) {
+  ACL empty;
+  if (!InitializeAcl(&empty, sizeof empty, ACL_REVISION)) return;
+  const DWORD error = SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                                            DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION,
+                                            nullptr, nullptr, &empty, nullptr);
+  if (error != ERROR_SUCCESS) DebugLine(L"SetNamedSecurityInfoW %s failed: %d\r\n", path.c_str(), error);
+}
+
 bool PrepareInstallFolder(const std::wstring& path) {
   const std::wstring full = FullPath(path);
   const DWORD attributes = GetFileAttributesW(full.c_str());
@@ -119,17 +144,7 @@ bool PrepareInstallFolder(const std::wstring& path) {
 }
 
 PrivateTempFolder PrivateTempFolder::Create(const wchar_t* prefix) {
-  const std::wstring parent = WindowsFolder() + L"\\Temp";
-  // The system picks a free name by making a file of it; the folder takes
-  // its place, and a name someone else took meanwhile is passed over.
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    wchar_t name[MAX_PATH] = L"";
-    if (!GetTempFileNameW(parent.c_str(), prefix, 0, name)) break;
-    DeleteFileW(name);
-    if (CreatePrivateFolder(name)) return PrivateTempFolder(name);
-  }
-  DebugLine(L"No folder of our own in %s\r\n", parent.c_str());
-  return PrivateTempFolder();
+  return PrivateTempFolder(CreateUniquePrivateFolder(WindowsFolder() + L"\\Temp", prefix));
 }
 
 PrivateTempFolder& PrivateTempFolder::operator=(PrivateTempFolder&& other) noexcept {

@@ -17,6 +17,21 @@ bool IsReparsePoint(const std::wstring& path);
 // must exist.
 bool CreatePrivateFolder(const std::wstring& path);
 
+// A new private folder (as CreatePrivateFolder) under `parent`, its name
+// chosen by the system from `prefix`; empty when none could be made.
+std::wstring CreateUniquePrivateFolder(const std::wstring& parent, const wchar_t* prefix);
+
+// Makes a new folder with the rights an install folder of our own gets
+// (SYSTEM and Administrators full control, users and app containers read and
+// run), whatever its parent's; fails when anything exists at the path.
+bool CreateInstallRightsFolder(const std::wstring& path);
+
+// Gives a file or folder that was moved into its place the rights its new
+// parent passes on, in place of those it brought along: a move keeps them,
+// and files staged in a folder of our own would stay as that folder made
+// them. Failures are traced and otherwise ignored.
+void InheritParentRights(const std::wstring& path);
+
 // Makes the install folder with any missing parents. A folder made here
 // outside the system's program-files folders gets rights of its own instead
 // of the parent's (on C:\ or a data drive every user may change those):

@@ -8,8 +8,10 @@
 
 #include "ArchiveExtraction.h"
 #include "DebugOutput.h"
+#include "InstallTransaction.h"
 #include "ExtractStatus.h"
 #include "ModuleResource.h"
+#include "PayloadDigest.h"
 #include "PayloadScramble.h"
 #include "ScriptArgs.h"
 #include "ScriptFunctions.h"
@@ -22,6 +24,7 @@ namespace {
 constexpr const wchar_t* kUnCompress = L"Lua_UnCompress7z";
 constexpr const wchar_t* kExtractResource = L"Lua_ExtractResource";
 constexpr const wchar_t* kPayloadType = L"_7Z";
+constexpr const wchar_t* kDigestType = L"_7ZSHA256";
 
 bool Exists(const std::wstring& path) { return PathFileExistsW(path.c_str()) != FALSE; }
 
@@ -61,7 +64,12 @@ std::optional<int> UnCompressResource(lua_State* L, const ExtractTarget& target)
     return std::nullopt;
   }
   if (!name.numeric) ReportStarting(name.text, target.destination);
-  return ExtractPayload(payload.data(), payload.size(), target);
+  // Read, like the payload, from the loaded image; a package without it is
+  // taken as damaged.
+  ModuleResource digest;
+  const bool hasDigest = digest.Load(kDigestType, name) && digest.size() == kPayloadDigestSize;
+  return ExtractPayload(payload.data(), payload.size(),
+                        hasDigest ? static_cast<const uint8_t*>(digest.data()) : nullptr, target);
 }
 
 bool WriteAll(HANDLE file, const uint8_t* data, size_t size) {
@@ -96,7 +104,10 @@ int Lua_UnCompress7z(lua_State* L) {
     return results::Boolean(L, false);
   }
   target.overwriteReadOnly = true;
-  if (onFile) target.onFile = [&onFile](const std::wstring& path) { onFile.Call(path); };
+  target.onFile = [&onFile](const std::wstring& path) {
+    PauseForTestStep();
+    if (onFile) onFile.Call(path);
+  };
   if (onError) {
     target.onError = [&onError](const std::wstring& path, uint32_t error) { return onError.Call(path, error); };
   }

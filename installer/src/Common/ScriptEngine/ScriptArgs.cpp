@@ -25,6 +25,20 @@ std::wstring Text(lua_State* L, int index) {
   return value;
 }
 
+std::vector<std::wstring> TextList(lua_State* L, int index) {
+  std::vector<std::wstring> texts;
+  if (!lua_istable(L, index)) return texts;
+  const int table = lua_absindex(L, index);
+  for (int i = 1;; ++i) {
+    lua_rawgeti(L, table, i);
+    if (lua_isnil(L, -1)) break;
+    texts.push_back(Text(L, -1));
+    lua_pop(L, 1);
+  }
+  lua_pop(L, 1);
+  return texts;
+}
+
 std::optional<std::wstring> TryExpandPath(const std::wstring& text) {
   // Sized to the value: a path or a registry text keeps all of its length.
   std::wstring expanded(text.size() + 1, L'\0');

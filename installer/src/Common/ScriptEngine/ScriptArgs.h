@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ScriptFunctionRef.h"
 
@@ -15,6 +16,9 @@ namespace klp::args {
 
 // A string or number in its Lua text form, UTF-8 to UTF-16; anything else is empty.
 std::wstring Text(lua_State* L, int index);
+// The texts of a table's array part (1, 2, ... up to the first nil), each as
+// Text reads it; anything but a table gives none.
+std::vector<std::wstring> TextList(lua_State* L, int index);
 // A text with environment variables expanded, whole at any length; nothing
 // when the system cannot expand it (over 32767 characters).
 std::optional<std::wstring> TryExpandPath(const std::wstring& text);

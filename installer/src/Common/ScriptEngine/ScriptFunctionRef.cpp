@@ -70,12 +70,16 @@ int32_t ScriptFunctionRef::Call(const std::wstring& text, uint32_t number) const
   return isNumber ? NumberToInt32(result) : 0;
 }
 
-void ScriptFunctionRef::Call(const std::wstring& text) const {
+void ScriptFunctionRef::Call(const std::wstring& text) const { CallWith(&text); }
+
+void ScriptFunctionRef::Call() const { CallWith(nullptr); }
+
+void ScriptFunctionRef::CallWith(const std::wstring* text) const {
   lua_State* L = state_;
   const int top = lua_gettop(L);
   lua_rawgeti(L, LUA_REGISTRYINDEX, reference_);
-  PushUtf8(L, text);
-  if (KLPScriptEngine::ProtectedCall(L, 1, 1) != LUA_OK) {
+  if (text) PushUtf8(L, *text);
+  if (KLPScriptEngine::ProtectedCall(L, text ? 1 : 0, 1) != LUA_OK) {
     ReportCallFailure(L);
     return;
   }

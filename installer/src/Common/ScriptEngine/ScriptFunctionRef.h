@@ -27,10 +27,15 @@ class ScriptFunctionRef {
   int32_t Call(const std::wstring& text, uint32_t number) const;
   // Calls with a text; the results are dropped.
   void Call(const std::wstring& text) const;
+  // Calls without arguments; the results are dropped.
+  void Call() const;
 
   void Release();
 
  private:
+  // With one text argument, or none; the results are dropped.
+  void CallWith(const std::wstring* text) const;
+
   int reference_ = -2;  // LUA_NOREF
   lua_State* state_ = nullptr;
 };

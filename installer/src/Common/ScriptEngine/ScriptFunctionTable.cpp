@@ -58,6 +58,10 @@ constexpr Entry kFunctions[] = {
     {"Lua_ShellExec", Lua_ShellExec},                                        // 42
     {"Lua_RunAsCurrentUserLevel", Lua_RunAsCurrentUserLevel},                // 43
     {"Lua_IsARM64", Lua_IsARM64},                                            // 44
+    {"Lua_InstallBegin", Lua_InstallBegin},                                  // 45
+    {"Lua_InstallCommit", Lua_InstallCommit},                                // 46
+    {"Lua_InstallEnd", Lua_InstallEnd},                                      // 47
+    {"Lua_InstallRecover", Lua_InstallRecover},                              // 48
 };
 
 }  // namespace

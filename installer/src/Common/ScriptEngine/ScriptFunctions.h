@@ -47,6 +47,12 @@ int Lua_RunAsCurrentUserLevel(lua_State* L);
 int Lua_UnCompress7z(lua_State* L);
 int Lua_ExtractResource(lua_State* L);
 
+// LuaInstallFunctions.cpp
+int Lua_InstallBegin(lua_State* L);
+int Lua_InstallCommit(lua_State* L);
+int Lua_InstallEnd(lua_State* L);
+int Lua_InstallRecover(lua_State* L);
+
 // LuaRegisterFunctions.cpp
 int Lua_RegSvr32(lua_State* L);
 int Lua_RegistDll(lua_State* L);
