@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AssistiveTool.h"
@@ -282,13 +283,16 @@ TEST(AccessibleWizardTest, KeyboardAloneOperatesTheInstallWizard) {
             (std::vector<std::wstring>{L"关闭", L"最小化", L"加入用户体验计划"}));
   EXPECT_EQ(FocusedName(tool), L"加入用户体验计划");
 
+  // Space and Return both toggle the focused box (Return does not install).
   const long box = tool.Find(ROLE_SYSTEM_CHECKBUTTON, L"加入用户体验计划");
-  for (const long expected : {0L, kChecked}) {
+  const std::pair<WORD, long> toggles[] = {{VK_SPACE, 0}, {VK_RETURN, kChecked}};
+  for (const auto& [key, expected] : toggles) {
     events.Clear();
-    PressKey(VK_SPACE);
+    PressKey(key);
     EXPECT_TRUE(events.WaitFor(EVENT_OBJECT_STATECHANGE, box, 5000));
     EXPECT_EQ(tool.Child(box).state & kChecked, expected);
   }
+  EXPECT_GT(tool.Find(ROLE_SYSTEM_PUSHBUTTON, L"快速安装"), 0) << "still the options view";
 
   PressKey(VK_ESCAPE);
   ASSERT_TRUE(WaitUntil([&] { return boxes.Seen().size() == 1; }, 10000)) << "Escape asks before leaving";
