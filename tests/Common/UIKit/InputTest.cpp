@@ -104,9 +104,11 @@ TEST_F(InputTest, ReturnAndEscapePressTheDefaultAndCancelButtons) {
       {L"Chk", VK_RETURN, false, L"Chk"},    {nullptr, VK_ESCAPE, false, L"minbtn"},
       {L"Edit", VK_ESCAPE, false, L"minbtn"}, {nullptr, VK_ESCAPE, true, nullptr},
   };
+  Open();
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "focus " << (c.focus ? "on a control" : "nowhere") << ", key " << c.key);
-    Open();
+    ShowWindow(window->GetHWND(), SW_RESTORE);  // the cancel button minimises
+    window->notes.clear();
     Get<CControl>(L"minbtn")->SetVisible(!c.cancelHidden);
     window->PaintManager().SetFocus(c.focus ? Get<CControl>(c.focus) : nullptr);
     UiDriver::Pump(20);
