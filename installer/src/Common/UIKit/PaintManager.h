@@ -103,7 +103,8 @@ class CPaintManager {
   bool MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
   // The message loop's pre-translation, for all kit windows of the thread:
   // keys in the text boxes that belong to the window (Tab moves the focus,
-  // Return is not typed). True when the message must not be dispatched.
+  // Return and Escape act on the view as elsewhere and are not typed). True
+  // when the message must not be dispatched.
   static bool TranslateMessage(const MSG* msg);
 
   // Bookkeeping of the controls.
