@@ -1,8 +1,7 @@
-// Pictures of the three views at 100 % and 125 %, and of the two views of
-// downloader mode, saved as artefacts of the build
-// (artifacts/wizard_<view>_<scale>.png) and compared with the
-// committed references within a tolerance (font rasterisation may differ
-// by a few levels between Wine builds).
+// Pictures of the three views at 100 % and 125 %, of the two views of
+// downloader mode, and of the options view in a high-contrast theme, saved
+// as artefacts of the build (artifacts/wizard_<view>_<scale>.png) and
+// compared with the committed references.
 #include <gtest/gtest.h>
 
 #include "KitSession.h"
@@ -15,18 +14,7 @@ class WizardScreenshotTest : public WizardTest, public ::testing::WithParamInter
  protected:
   void Shot(const std::wstring& view) {
     const std::wstring name = L"wizard_" + view + L"_" + std::to_wstring(GetParam() * 100 / 96) + L".png";
-    const Screenshot shot = Capture(hwnd);
-    ASSERT_FALSE(shot.pixels.empty());
-    CreateDirectoryW((BuildDir() + L"\\artifacts").c_str(), nullptr);
-    EXPECT_TRUE(SavePng(shot, BuildDir() + L"\\artifacts\\" + name));
-    Screenshot reference;
-    const std::wstring referencePath = SourceDir() + L"\\tests\\KLPInstaller\\reference\\" + name;
-    if (!LoadPng(referencePath, reference)) {
-      ADD_FAILURE() << "no reference picture; the artefact is in the build's artifacts folder";
-      return;
-    }
-    const double share = DifferentShare(shot, reference, 48);
-    EXPECT_LT(share, 0.02) << std::string(name.begin(), name.end()) << " differs in " << share * 100 << " % of pixels";
+    ExpectLooksLikeReference(Capture(hwnd), L"KLPInstaller", name);
   }
 
   void Scale() {
@@ -59,6 +47,20 @@ TEST_P(WizardScreenshotTest, DownloaderViewsLookAsTheReferences) {
   Shot(L"downloader_installing");
   ReleaseInstall();
   ASSERT_TRUE(UiDriver::PumpUntil([this] { return WindowGone(); }, 15000));
+}
+
+// The theme switched on while the wizard shows: system colours over plain
+// backgrounds in the layout's places; switched off: the skin again.
+TEST_P(WizardScreenshotTest, HighContrastThemeRepaintsTheOptionsViewAndBack) {
+  Open();
+  Scale();
+  {
+    HighContrastTheme theme;
+    HighContrastTheme::Announce(hwnd);
+    Shot(L"highcontrast_options");
+  }
+  HighContrastTheme::Announce(hwnd);
+  Shot(L"options");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, WizardScreenshotTest, ::testing::Values(96, 120));

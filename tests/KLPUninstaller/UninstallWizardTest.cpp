@@ -114,6 +114,14 @@ TEST_F(UninstallWizardTest, ConfirmViewNamesTheProductAndCancelChangesNothing) {
   EXPECT_TRUE(Events().empty());
 }
 
+// The uninstaller's window is the kit's too: in a high-contrast theme it
+// draws in the system's colours.
+TEST_F(UninstallWizardTest, HighContrastThemeRepaintsTheConfirmView) {
+  HighContrastTheme theme;
+  HighContrastTheme::Announce(hwnd);
+  ExpectLooksLikeReference(Capture(hwnd), L"KLPUninstaller", L"uninstall_highcontrast_confirm.png");
+}
+
 TEST_F(UninstallWizardTest, UninstallRunsOnAWorkerAndFinishRunsTheLastEventHere) {
   ASSERT_TRUE(driver->Click(L"BtnUninstall"));
   EXPECT_TRUE(UiDriver::PumpUntil([this] { return Started(); }, 5000));

@@ -5,6 +5,7 @@
 
 #include <regex>
 #include <string>
+#include <tuple>
 
 #include "Button.h"
 #include "Container.h"
@@ -16,7 +17,9 @@
 #include "Progress.h"
 #include "RichEdit.h"
 #include "SkinResources.h"
+#include "Render.h"
 #include "TestPaths.h"
+#include "TextConvert.h"
 
 namespace klp::ui {
 namespace {
@@ -93,6 +96,41 @@ TEST_P(SkinPackageTest, EveryImageTheLayoutNamesIsInThePackage) {
 
 INSTANTIATE_TEST_SUITE_P(BothLayouts, SkinPackageTest,
                          ::testing::Values(L"Layout/Layout.xml", L"Layout/Layout_soft.xml"));
+
+// No text is cut: every label, button and check box of every view of the
+// three layouts holds its text in the width it gets, at 100 % and 125 %.
+class LabelFitTest : public ::testing::TestWithParam<std::tuple<const wchar_t*, int>> {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(test::LoadSkinFile(test::BuildDir() + L"\\skin.zip")); }
+};
+
+TEST_P(LabelFitTest, EveryTextOfEveryViewFitsItsBox) {
+  const auto [layout, dpi] = GetParam();
+  test::TestWindow window(layout);
+  ASSERT_TRUE(window.Create(nullptr, L"labels", WS_POPUP, 0, 0, 0, CW_USEDEFAULT, CW_USEDEFAULT));
+  CPaintManager& manager = window.PaintManager();
+  manager.SetDPI(dpi);
+  auto* tab = dynamic_cast<CTabLayout*>(manager.FindControl(L"TabMain"));
+  ASSERT_NE(tab, nullptr);
+  int checked = 0;
+  for (int page = 0; page < tab->Count(); ++page) {
+    tab->SelectItem(page);
+    manager.UpdateLayout();
+    manager.GetRoot()->ForEach([&](CControl* c) {
+      auto* label = dynamic_cast<CLabel*>(c);
+      if (!label || !label->IsVisible() || label->GetText().empty()) return;
+      ++checked;
+      const int room = RectWidth(label->TextRect());
+      EXPECT_LE(label->MeasureText().cx, room) << "page " << page << ": \"" << WideToUtf8(label->GetText()) << "\"";
+    });
+  }
+  EXPECT_GT(checked, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLayouts, LabelFitTest,
+                         ::testing::Combine(::testing::Values(L"Layout/Layout.xml", L"Layout/Layout_soft.xml",
+                                                              L"Layout/Uninstall.xml"),
+                                            ::testing::Values(96, 120)));
 
 class SkinImagesTest : public ::testing::Test {
  protected:

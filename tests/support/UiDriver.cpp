@@ -1,12 +1,16 @@
 #include "UiDriver.h"
 
 #include <gdiplus.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
 #include <memory>
 
+#include "HighContrast.h"
 #include "KitSession.h"
+#include "TestPaths.h"
+#include "TextConvert.h"
 
 namespace klp::test {
 namespace {
@@ -186,6 +190,46 @@ double DifferentShare(const Screenshot& a, const Screenshot& b, int channelToler
     }
   }
   return static_cast<double>(different) / static_cast<double>(a.pixels.size());
+}
+
+void ExpectLooksLikeReference(const Screenshot& shot, const std::wstring& referenceFolder, const std::wstring& name) {
+  ASSERT_FALSE(shot.pixels.empty());
+  CreateDirectoryW((BuildDir() + L"\\artifacts").c_str(), nullptr);
+  EXPECT_TRUE(SavePng(shot, BuildDir() + L"\\artifacts\\" + name));
+  Screenshot reference;
+  if (!LoadPng(SourceDir() + L"\\tests\\" + referenceFolder + L"\\reference\\" + name, reference)) {
+    ADD_FAILURE() << "no reference picture; the artefact is in the build's artifacts folder";
+    return;
+  }
+  const double share = DifferentShare(shot, reference, 48);
+  EXPECT_LT(share, 0.02) << WideToUtf8(name) << " differs in " << share * 100 << " % of pixels";
+}
+
+HighContrastTheme::HighContrastTheme() : savedQuery_(ui::highContrastQuery) {
+  const std::pair<int, COLORREF> theme[] = {
+      {COLOR_WINDOW, RGB(0, 0, 0)},           {COLOR_WINDOWTEXT, RGB(255, 255, 255)},
+      {COLOR_BTNFACE, RGB(0, 0, 0)},          {COLOR_BTNTEXT, RGB(255, 255, 255)},
+      {COLOR_HIGHLIGHT, RGB(26, 235, 255)},   {COLOR_HIGHLIGHTTEXT, RGB(0, 0, 0)},
+      {COLOR_HOTLIGHT, RGB(255, 255, 0)},     {COLOR_GRAYTEXT, RGB(63, 242, 63)},
+  };
+  std::vector<COLORREF> colors;
+  for (const auto& [element, color] : theme) {
+    elements_.push_back(element);
+    saved_.push_back(GetSysColor(element));
+    colors.push_back(color);
+  }
+  ui::highContrastQuery = [] { return true; };
+  SetSysColors(static_cast<int>(elements_.size()), elements_.data(), colors.data());
+}
+
+HighContrastTheme::~HighContrastTheme() {
+  ui::highContrastQuery = savedQuery_;
+  SetSysColors(static_cast<int>(elements_.size()), elements_.data(), saved_.data());
+}
+
+void HighContrastTheme::Announce(HWND window) {
+  SendMessageW(window, WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+  UiDriver::Pump(100);
 }
 
 }  // namespace klp::test

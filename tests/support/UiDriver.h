@@ -55,5 +55,30 @@ bool LoadPng(const std::wstring& path, Screenshot& shot);
 // Share of pixels whose colour differs in some channel by more than
 // `channelTolerance`; 1.0 when the sizes differ.
 double DifferentShare(const Screenshot& a, const Screenshot& b, int channelTolerance);
+// Saves the picture as an artefact of the build (artifacts/<name>) and
+// expects it to match tests/<referenceFolder>/reference/<name> within a
+// tolerance (font rasterisation may differ by a few levels between Wine
+// builds); without a reference the test fails and points at the artefact.
+void ExpectLooksLikeReference(const Screenshot& shot, const std::wstring& referenceFolder, const std::wstring& name);
+
+// Windows' "High Contrast Black" theme while it lives, for the kit windows
+// of this process: the kit is told the setting is on (Wine answers "off"
+// whatever is set, and refuses to switch it) and the system colours are
+// the theme's. A window learns of it as from the system, by WM_SETTINGCHANGE
+// (Announce). Everything is as before afterwards.
+class HighContrastTheme {
+ public:
+  HighContrastTheme();
+  ~HighContrastTheme();
+  HighContrastTheme(const HighContrastTheme&) = delete;
+  HighContrastTheme& operator=(const HighContrastTheme&) = delete;
+  // Tells the window the setting changed.
+  static void Announce(HWND window);
+
+ private:
+  std::vector<int> elements_;
+  std::vector<COLORREF> saved_;
+  bool (*savedQuery_)();
+};
 
 }  // namespace klp::test

@@ -54,6 +54,9 @@ void CDlgInstall::StartInstall() {
   }
   installing_ = true;
   m_pProgressCtrl->SetValue(0);
+  // The layout's placeholder percentage would be read out (and shown) until
+  // the first tick.
+  UpdateProgressLabel();
   m_pProgressCtrl->SetTimer(kProgressTimer, kProgressTickMs);
   if (!downloaderMode_) m_pVertInstallViewCtrl->SetTimer(kBackgroundTimer, kBackgroundShowMs);
 }

@@ -91,6 +91,54 @@ TEST_F(InputTest, TabMovesTheFocusAndSpaceOrReturnActivate) {
   EXPECT_EQ(GetFocus(), Get<CRichEdit>(L"Edit")->GetEditWindow()) << "keys now go to the text box";
 }
 
+// Return and Escape reach the layout's default and cancel buttons unless a
+// button has the focus; a hidden button is never pressed.
+TEST_F(InputTest, ReturnAndEscapePressTheDefaultAndCancelButtons) {
+  struct Case {
+    const wchar_t* focus;
+    WPARAM key;
+    bool cancelHidden;
+    const wchar_t* pressed;  // null: nothing
+  } cases[] = {
+      {nullptr, VK_RETURN, false, L"Btn"},   {L"Edit", VK_RETURN, false, L"Btn"},
+      {L"Chk", VK_RETURN, false, L"Chk"},    {nullptr, VK_ESCAPE, false, L"minbtn"},
+      {L"Edit", VK_ESCAPE, false, L"minbtn"}, {nullptr, VK_ESCAPE, true, nullptr},
+  };
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "focus " << (c.focus ? "on a control" : "nowhere") << ", key " << c.key);
+    ShowWindow(window->GetHWND(), SW_RESTORE);  // the cancel button minimises
+    window->notes.clear();
+    Get<CControl>(L"minbtn")->SetVisible(!c.cancelHidden);
+    window->PaintManager().SetFocus(c.focus ? Get<CControl>(c.focus) : nullptr);
+    UiDriver::Pump(20);
+    driver->Key(c.key);
+    std::vector<std::wstring> clicked;
+    for (const auto& note : window->notes) {
+      if (note.type == L"click") clicked.push_back(note.sender);
+    }
+    EXPECT_EQ(clicked, c.pressed ? std::vector<std::wstring>{c.pressed} : std::vector<std::wstring>{});
+  }
+}
+
+// The focused control carries a dotted mark just outside its rectangle.
+TEST_F(InputTest, FocusedControlCarriesAMarkAroundIt) {
+  Open();
+  const RECT btn = driver->Rect(L"Btn");
+  auto marked = [&] {
+    const test::Screenshot shot = test::Capture(window->GetHWND());
+    for (LONG y = btn.top; y < btn.bottom; ++y) {
+      if ((shot.At(btn.left - 3, y) & 0xFFFFFF) == 0x333333u) return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(marked());
+  Get<CControl>(L"Btn")->SetFocus();
+  EXPECT_TRUE(marked());
+  driver->Key(VK_TAB);
+  EXPECT_FALSE(marked()) << "the mark goes with the focus";
+}
+
 TEST_F(InputTest, TextBoxTakesTypingSelectionPasteAndNoReturn) {
   Open();
   auto* edit = Get<CRichEdit>(L"Edit");

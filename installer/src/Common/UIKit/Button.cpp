@@ -1,5 +1,7 @@
 #include "Button.h"
 
+#include <oleacc.h>
+
 #include "PaintManager.h"
 
 namespace klp::ui {
@@ -16,6 +18,8 @@ void CButton::SetAttribute(const std::wstring& name, const std::wstring& value) 
   else if (name == L"hottextcolor") hotTextColor_ = ParseColor(value);
   else if (name == L"pushedtextcolor") pushedTextColor_ = ParseColor(value);
   else if (name == L"tabstop" || name == L"TabSuppot") tabStop_ = ParseBool(value);
+  else if (name == L"default") default_ = ParseBool(value);
+  else if (name == L"cancel") cancel_ = ParseBool(value);
   else CLabel::SetAttribute(name, value);
 }
 
@@ -66,6 +70,8 @@ bool CButton::Activate() {
   if (manager_) manager_->SendNotify(this, L"click");
   return true;
 }
+
+int CButton::DefaultRole() const { return ROLE_SYSTEM_PUSHBUTTON; }
 
 int CButton::CurrentFont() const { return hot_ && hotFont_ >= 0 ? hotFont_ : font_; }
 

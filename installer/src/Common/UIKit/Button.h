@@ -17,15 +17,21 @@ class CButton : public CLabel {
   bool IsInteractive() const override { return true; }
   bool IsFocusable() const override { return tabStop_; }
   bool Activate() override;
+  // The button Return presses when the focus is on no other button, and the
+  // one Escape presses ("default" and "cancel" in the layout).
+  bool IsDefault() const { return default_; }
+  bool IsCancel() const { return cancel_; }
 
  protected:
   void PaintStatusImage(Gdiplus::Graphics& g) override;
+  void PaintContrast(Gdiplus::Graphics& g) override;
+  int DefaultRole() const override;
   int CurrentFont() const override;
   Argb CurrentTextColor() const override;
   void SetHot(bool hot);
   void SetPushed(bool pushed);
 
-  bool hot_ = false, pushed_ = false, tabStop_ = true;
+  bool hot_ = false, pushed_ = false, tabStop_ = true, default_ = false, cancel_ = false;
   int hotFont_ = -1;
   Argb hotTextColor_ = 0, pushedTextColor_ = 0;
   std::wstring normalImage_, hotImage_, pushedImage_, focusedImage_, disabledImage_;

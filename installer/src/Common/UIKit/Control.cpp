@@ -1,9 +1,23 @@
 #include "Control.h"
 
+#include <oleacc.h>
+
 #include "PaintManager.h"
 #include "Render.h"
 
 namespace klp::ui {
+namespace {
+
+// The roles a layout may give a control in place of its class's own.
+int ParseRole(const std::wstring& value) {
+  if (value == L"link") return ROLE_SYSTEM_LINK;
+  if (value == L"graphic") return ROLE_SYSTEM_GRAPHIC;
+  if (value == L"text") return ROLE_SYSTEM_STATICTEXT;
+  if (value == L"button") return ROLE_SYSTEM_PUSHBUTTON;
+  return 0;
+}
+
+}  // namespace
 
 CControl::CControl() = default;
 
@@ -24,6 +38,8 @@ void CControl::SetAttribute(const std::wstring& name, const std::wstring& value)
   if (name == L"name") name_ = value;
   else if (name == L"text") SetText(value);
   else if (name == L"tooltip") toolTip_ = value;
+  else if (name == L"accname") accName_ = value;
+  else if (name == L"accrole") accRole_ = ParseRole(value);
   else if (name == L"visible") visible_ = ParseBool(value);
   else if (name == L"enabled") enabled_ = ParseBool(value);
   else if (name == L"float") float_ = ParseBool(value);
@@ -58,6 +74,7 @@ void CControl::SetText(const std::wstring& text) {
   if (text_ == text) return;
   text_ = text;
   Invalidate();
+  NotifyAccessible(EVENT_OBJECT_NAMECHANGE);
 }
 
 bool CControl::IsVisible() const {
@@ -73,6 +90,7 @@ void CControl::SetVisible(bool visible) {
   if (manager_) {
     if (!visible && IsFocused()) manager_->SetFocus(nullptr);
     manager_->NeedUpdate();
+    manager_->AccessibleTreeChanged();
   }
 }
 
@@ -80,6 +98,7 @@ void CControl::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
   Invalidate();
+  NotifyAccessible(EVENT_OBJECT_STATECHANGE);
 }
 
 bool CControl::IsFocused() const { return manager_ && manager_->GetFocus() == this; }
@@ -121,6 +140,7 @@ void CControl::SetPos(const RECT& rc) {
 void CControl::DoPaint(Gdiplus::Graphics& g, const RECT& clip) {
   RECT overlap;
   if (!IntersectRect(&overlap, &clip, &rect_)) return;
+  if (HighContrast()) return PaintContrast(g);
   PaintBkColor(g);
   PaintBkImage(g);
   PaintStatusImage(g);
@@ -145,6 +165,14 @@ void CControl::Invalidate() {
 void CControl::NeedParentUpdate() {
   if (manager_) manager_->NeedUpdate();
 }
+
+int CControl::DefaultRole() const { return accName_.empty() ? 0 : ROLE_SYSTEM_GRAPHIC; }
+
+void CControl::NotifyAccessible(DWORD event) {
+  if (manager_) manager_->NotifyAccessible(event, this);
+}
+
+bool CControl::HighContrast() const { return manager_ && manager_->IsHighContrast(); }
 
 int CControl::Scale(int value) const { return manager_ ? manager_->Scale(value) : value; }
 

@@ -88,6 +88,13 @@ class CControl {
   // does not drag the window where they are.
   virtual bool IsInteractive() const { return false; }
   virtual bool IsFocusable() const { return false; }
+  // What assistive tools are told this control is (an MSAA ROLE_SYSTEM_
+  // value); 0 keeps it out of the accessible tree, as containers, spacers
+  // and decoration are. The layout may name it ("accrole") and give a name
+  // to a control without text ("accname"), such as an image-only button or
+  // a picture that carries meaning.
+  int AccessibleRole() const { return accRole_ ? accRole_ : DefaultRole(); }
+  const std::wstring& GetAccessibleName() const { return accName_; }
   // A click as the user makes it; false when the control is hidden or
   // disabled (nothing happens then).
   virtual bool Activate();
@@ -99,11 +106,20 @@ class CControl {
   void Invalidate();
   void NeedParentUpdate();
 
+  // The rectangle the text is drawn in (the control less its text padding).
+  RECT TextRect() const;
+
  protected:
+  // A picture the layout names is content (the logo, the QR code); any other
+  // control without a role of its own stays out of the tree.
+  virtual int DefaultRole() const;
+  // Tells assistive tools that this control changed (NotifyWinEvent).
+  void NotifyAccessible(DWORD event);
+  bool HighContrast() const;
+
   int Scale(int value) const;
   int ScalePercent() const;
   Gdiplus::Font* Font(int id) const;
-  RECT TextRect() const;
   bool DrawImage(Gdiplus::Graphics& g, const std::wstring& description);
 
   virtual void PaintBkColor(Gdiplus::Graphics& g);
@@ -111,10 +127,15 @@ class CControl {
   virtual void PaintStatusImage(Gdiplus::Graphics& g) {}
   virtual void PaintText(Gdiplus::Graphics& g) {}
   virtual void PaintBorder(Gdiplus::Graphics& g);
+  // Drawing while Windows runs a high-contrast theme: system colours over
+  // the plain window background, the skin's images left out except
+  // pictures that carry content.
+  virtual void PaintContrast(Gdiplus::Graphics& g);
 
   CPaintManager* manager_ = nullptr;
   CControl* parent_ = nullptr;
-  std::wstring name_, text_, toolTip_;
+  std::wstring name_, text_, toolTip_, accName_;
+  int accRole_ = 0;
   bool visible_ = true, enabled_ = true, float_ = false;
   RECT rect_{0, 0, 0, 0};
   Edges padding_, floatPos_, textPadding_;

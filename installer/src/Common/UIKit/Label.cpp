@@ -1,4 +1,7 @@
 #include "Label.h"
+
+#include <oleacc.h>
+
 #include <algorithm>
 
 #include "PaintManager.h"
@@ -22,11 +25,15 @@ SIZE CLabel::EstimateSize(SIZE available) {
   if (autoWidth_) {
     // Wide enough for the widest font the control shows (hot font included).
     const SIZE normal = MeasureString(text_, Font(font_));
-    const SIZE current = MeasureString(text_, Font(CurrentFont()));
+    const SIZE current = MeasureText();
     size.cx = std::max(normal.cx, current.cx) + Scale(textPadding_.left + textPadding_.right);
   }
   return size;
 }
+
+SIZE CLabel::MeasureText() const { return MeasureString(text_, Font(CurrentFont())); }
+
+int CLabel::DefaultRole() const { return text_.empty() ? CControl::DefaultRole() : ROLE_SYSTEM_STATICTEXT; }
 
 Argb CLabel::CurrentTextColor() const {
   if (!enabled_ && disabledTextColor_) return disabledTextColor_;

@@ -1,5 +1,7 @@
 #include "Option.h"
 
+#include <oleacc.h>
+
 #include "PaintManager.h"
 
 namespace klp::ui {
@@ -24,6 +26,7 @@ void COption::Selected(bool selected, bool notify) {
     });
   }
   Invalidate();
+  NotifyAccessible(EVENT_OBJECT_STATECHANGE);
   if (notify && manager_) manager_->SendNotify(this, L"selectchanged");
 }
 
@@ -37,6 +40,8 @@ bool COption::Activate() {
   if (manager_) manager_->SendNotify(this, L"click");
   return true;
 }
+
+int COption::DefaultRole() const { return group_.empty() ? ROLE_SYSTEM_CHECKBUTTON : ROLE_SYSTEM_RADIOBUTTON; }
 
 void COption::PaintStatusImage(Gdiplus::Graphics& g) {
   if (selected_) {

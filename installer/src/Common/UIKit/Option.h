@@ -20,6 +20,8 @@ class COption : public CButton {
 
  protected:
   void PaintStatusImage(Gdiplus::Graphics& g) override;
+  void PaintContrast(Gdiplus::Graphics& g) override;
+  int DefaultRole() const override;
 
   bool selected_ = false;
   std::wstring group_, selectedImage_, selectedHotImage_, selectedPushedImage_;

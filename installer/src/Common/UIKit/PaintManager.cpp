@@ -5,40 +5,24 @@
 
 #include <algorithm>
 
+#include "AccessibleObject.h"
+#include "HighContrast.h"
 #include "Render.h"
 #include "RichEdit.h"
 
 namespace klp::ui {
-namespace {
 
 // Every manager of the process, for the DPI change of all windows and the
 // message loop's pre-translation. The kit's windows live on one thread.
-std::vector<CPaintManager*>& Managers() {
+std::vector<CPaintManager*>& CPaintManager::All() {
   static std::vector<CPaintManager*> managers;
   return managers;
 }
 
-// The interactive control at a hit, or the hit itself when none is.
-CControl* InteractiveAncestor(CControl* hit) {
-  for (CControl* c = hit; c; c = c->GetParent()) {
-    if (c->IsInteractive()) return c;
-  }
-  return nullptr;
-}
-
-CControl* ToolTipOwner(CControl* hit) {
-  for (CControl* c = hit; c; c = c->GetParent()) {
-    if (!c->GetToolTip().empty()) return c;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-CPaintManager::CPaintManager() { Managers().push_back(this); }
+CPaintManager::CPaintManager() { All().push_back(this); }
 
 CPaintManager::~CPaintManager() {
-  auto& all = Managers();
+  auto& all = All();
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
   ReleaseRoot();
   if (toolTip_ && IsWindow(toolTip_)) DestroyWindow(toolTip_);
@@ -46,6 +30,7 @@ CPaintManager::~CPaintManager() {
 
 void CPaintManager::Init(HWND window) {
   window_ = window;
+  highContrast_ = highContrastQuery();
   INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
   toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0,
@@ -60,6 +45,7 @@ void CPaintManager::AttachRoot(std::unique_ptr<CControl> root) {
 }
 
 void CPaintManager::ReleaseRoot() {
+  DisconnectAccessible();
   for (const Timer& t : timers_) {
     if (window_) ::KillTimer(window_, t.windowTimer);
   }
@@ -93,7 +79,7 @@ void CPaintManager::SetDPI(int dpi) {
 }
 
 void CPaintManager::SetAllDPI(int dpi) {
-  for (CPaintManager* manager : Managers()) manager->SetDPI(dpi);
+  for (CPaintManager* manager : All()) manager->SetDPI(dpi);
 }
 
 void CPaintManager::AddNotifier(INotify* notifier) {
@@ -136,12 +122,20 @@ void CPaintManager::SetFocus(CControl* control) {
   if (focus_ == control) return;
   CControl* old = focus_;
   focus_ = control;
+  // The focus mark lies around the control, outside what it repaints.
+  for (CControl* marked : {old, control}) {
+    if (!marked) continue;
+    RECT rc = marked->GetPos();
+    InflateRect(&rc, Scale(4), Scale(4));
+    Invalidate(rc);
+  }
   if (old) SendEvent(old, UIEvent::KillFocus);
   if (control) {
     // Keys go to the window unless the control owns a system edit box.
     auto* edit = dynamic_cast<CRichEdit*>(control);
     if (!edit && window_ && ::GetFocus() != window_) ::SetFocus(window_);
     SendEvent(control, UIEvent::SetFocus);
+    NotifyAccessible(EVENT_OBJECT_FOCUS, control);
   } else if (window_ && ::GetFocus() != window_ && IsChild(window_, ::GetFocus())) {
     ::SetFocus(window_);
   }
@@ -195,9 +189,10 @@ void CPaintManager::PaintTo(HDC dc, const RECT& clip) {
     g.SetTextRenderingHint(static_cast<Gdiplus::TextRenderingHint>(textHint_));
     const Gdiplus::Rect region(clip.left, clip.top, RectWidth(clip), RectHeight(clip));
     g.SetClip(region);
-    Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
-    g.FillRectangle(&white, region);
+    Gdiplus::SolidBrush back(Gdiplus::Color(highContrast_ ? SystemColor(COLOR_WINDOW) : 0xFFFFFFFFu));
+    g.FillRectangle(&back, region);
     if (root_) root_->DoPaint(g, clip);
+    PaintFocusMark(g);
   }
   BitBlt(dc, clip.left, clip.top, RectWidth(clip), RectHeight(clip), memory.get(), clip.left, clip.top, SRCCOPY);
 }
@@ -207,113 +202,9 @@ void CPaintManager::SendEvent(CControl* control, UIEvent::Type type, POINT pt, W
   control->DoEvent(event);
 }
 
-void CPaintManager::UpdateToolTip(CControl* control) {
-  if (!toolTip_ || control == tipControl_) return;
-  tipControl_ = control;
-  TOOLINFOW info{};
-  info.cbSize = TTTOOLINFOW_V2_SIZE;
-  info.hwnd = window_;
-  info.uId = 1;
-  SendMessageW(toolTip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
-  if (!control) return;
-  std::wstring text = control->GetToolTip();
-  info.uFlags = TTF_SUBCLASS;
-  info.rect = control->GetPos();
-  info.lpszText = text.data();
-  info.hinst = GetModuleHandleW(nullptr);
-  SendMessageW(toolTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
-  SendMessageW(toolTip_, TTM_SETTIPBKCOLOR, RGB((tipBack_ >> 16) & 0xFF, (tipBack_ >> 8) & 0xFF, tipBack_ & 0xFF), 0);
-  SendMessageW(toolTip_, TTM_SETTIPTEXTCOLOR, RGB((tipText_ >> 16) & 0xFF, (tipText_ >> 8) & 0xFF, tipText_ & 0xFF), 0);
-}
-
-void CPaintManager::OnMouseMove(POINT pt) {
-  if (!mouseTracking_) {
-    TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, window_, 0};
-    mouseTracking_ = TrackMouseEvent(&track) != FALSE;
-  }
-  CControl* hit = FindControlAt(pt);
-  UpdateToolTip(ToolTipOwner(hit));
-  CControl* newHot = InteractiveAncestor(hit);
-  if (newHot != hot_) {
-    CControl* old = hot_;
-    hot_ = newHot;
-    if (old) SendEvent(old, UIEvent::MouseLeave, pt);
-    if (newHot) SendEvent(newHot, UIEvent::MouseEnter, pt);
-  }
-  if (capture_) SendEvent(capture_, UIEvent::MouseMove, pt);
-}
-
-void CPaintManager::OnButtonDown(POINT pt) {
-  CControl* control = InteractiveAncestor(FindControlAt(pt));
-  if (!control || !control->IsEnabled()) return;
-  SetCapture(window_);
-  capture_ = control;
-  if (control->IsFocusable()) SetFocus(control);
-  SendEvent(control, UIEvent::ButtonDown, pt);
-}
-
-void CPaintManager::OnButtonUp(POINT pt) {
-  CControl* control = capture_;
-  capture_ = nullptr;
-  if (::GetCapture() == window_) ReleaseCapture();
-  // The control may close the window from its click; nothing of it is
-  // touched after this call.
-  if (control) SendEvent(control, UIEvent::ButtonUp, pt);
-}
-
-bool CPaintManager::OnKeyDown(WPARAM key) {
-  if (key == VK_TAB) {
-    MoveFocus(GetKeyState(VK_SHIFT) >= 0);
-    return true;
-  }
-  if (!focus_) return false;
-  SendEvent(focus_, UIEvent::KeyDown, {0, 0}, key);
-  return true;
-}
-
-void CPaintManager::MoveFocus(bool forward) {
-  if (!root_) return;
-  std::vector<CControl*> order;
-  root_->ForEach([&order](CControl* c) {
-    if (c->IsFocusable() && c->IsVisible() && c->IsEnabled()) order.push_back(c);
-  });
-  if (order.empty()) return;
-  auto it = std::find(order.begin(), order.end(), focus_);
-  size_t index = 0;
-  if (it != order.end()) {
-    const size_t at = static_cast<size_t>(it - order.begin());
-    index = forward ? (at + 1) % order.size() : (at + order.size() - 1) % order.size();
-  } else if (!forward) {
-    index = order.size() - 1;
-  }
-  SetFocus(order[index]);
-}
-
-LRESULT CPaintManager::HitTest(POINT screen) {
-  POINT pt = screen;
-  ScreenToClient(window_, &pt);
-  RECT client;
-  GetClientRect(window_, &client);
-  if (!IsZoomed(window_)) {
-    const bool left = pt.x < client.left + Scale(sizeBox_.left), right = pt.x >= client.right - Scale(sizeBox_.right);
-    const bool top = pt.y < client.top + Scale(sizeBox_.top), bottom = pt.y >= client.bottom - Scale(sizeBox_.bottom);
-    if (top && left) return HTTOPLEFT;
-    if (top && right) return HTTOPRIGHT;
-    if (bottom && left) return HTBOTTOMLEFT;
-    if (bottom && right) return HTBOTTOMRIGHT;
-    if (left) return HTLEFT;
-    if (right) return HTRIGHT;
-    if (top) return HTTOP;
-    if (bottom) return HTBOTTOM;
-  }
-  const RECT caption{client.left + Scale(caption_.left), client.top + Scale(caption_.top),
-                     client.right - Scale(caption_.right), client.top + Scale(caption_.bottom)};
-  if (PtInRect(&caption, pt) && !InteractiveAncestor(FindControlAt(pt))) return HTCAPTION;
-  return HTCLIENT;
-}
-
 bool CPaintManager::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   if (!window_) return false;
+  if (AccessibleMessage(msg, wParam, lParam, result)) return true;
   const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (msg) {
     case WM_PAINT: {
@@ -334,6 +225,11 @@ bool CPaintManager::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
     case WM_ERASEBKGND:
       result = 1;
       return true;
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+      ReadContrast();
+      return false;
     case WM_SIZE:
       if (wParam != SIZE_MINIMIZED) NeedUpdate();
       return false;
@@ -412,18 +308,6 @@ bool CPaintManager::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESU
     default:
       return false;
   }
-}
-
-bool CPaintManager::TranslateMessage(const MSG* msg) {
-  if (msg->message != WM_KEYDOWN || (msg->wParam != VK_TAB && msg->wParam != VK_RETURN)) return false;
-  for (CPaintManager* manager : Managers()) {
-    for (CRichEdit* edit : manager->edits_) {
-      if (edit->GetEditWindow() != msg->hwnd) continue;
-      if (msg->wParam == VK_TAB) manager->MoveFocus(GetKeyState(VK_SHIFT) >= 0);
-      return true;  // the box is single-line: Return is not typed
-    }
-  }
-  return false;
 }
 
 void CPaintManager::RegisterEdit(CRichEdit* edit) {

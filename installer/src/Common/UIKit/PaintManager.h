@@ -1,6 +1,7 @@
 // The heart of a kit window: owns the control tree, lays it out, paints it
 // into one buffer, routes mouse, keyboard, focus and timer input to the
-// controls, and hands notifications to the window's notifiers.
+// controls, hands notifications to the window's notifiers, and answers
+// assistive tools for the window's client area.
 #pragma once
 
 #include <windows.h>
@@ -17,6 +18,7 @@
 
 namespace klp::ui {
 
+class CAccessibleClient;
 class CRichEdit;
 
 struct TNotify {
@@ -82,6 +84,14 @@ class CPaintManager {
   void SetFocus(CControl* control);
   CControl* GetCapture() const { return capture_; }
 
+  // Whether Windows runs a high-contrast theme (read at Init and again on
+  // every settings or colour change).
+  bool IsHighContrast() const { return highContrast_; }
+  // NotifyWinEvent for a control of the accessible tree (nothing when it is
+  // not in the tree now), and the tree's reorder event after a view change.
+  void NotifyAccessible(DWORD event, CControl* control);
+  void AccessibleTreeChanged();
+
   void Invalidate(const RECT& rc);
   void NeedUpdate();
   // Lays the tree out now when something asked for it.
@@ -93,7 +103,8 @@ class CPaintManager {
   bool MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
   // The message loop's pre-translation, for all kit windows of the thread:
   // keys in the text boxes that belong to the window (Tab moves the focus,
-  // Return is not typed). True when the message must not be dispatched.
+  // Return and Escape act on the view as elsewhere and are not typed). True
+  // when the message must not be dispatched.
   static bool TranslateMessage(const MSG* msg);
 
   // Bookkeeping of the controls.
@@ -101,11 +112,19 @@ class CPaintManager {
   void ForgetControl(CControl* control);
 
  private:
+  static std::vector<CPaintManager*>& All();
   void OnMouseMove(POINT pt);
   void OnButtonDown(POINT pt);
   void OnButtonUp(POINT pt);
   bool OnKeyDown(WPARAM key);
   void MoveFocus(bool forward);
+  // Presses the visible default (Return) or cancel (Escape) button.
+  bool PressKeyButton(bool cancel);
+  void PaintFocusMark(Gdiplus::Graphics& g);
+  void ReadContrast();
+  // WM_GETOBJECT and the default actions that assistive tools ask for.
+  bool AccessibleMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  void DisconnectAccessible();
   void UpdateToolTip(CControl* control);
   LRESULT HitTest(POINT screen);
   void SendEvent(CControl* control, UIEvent::Type type, POINT pt = {0, 0}, WPARAM key = 0);
@@ -119,6 +138,10 @@ class CPaintManager {
   Argb tipBack_ = 0xFFFFFFFFu, tipText_ = 0xFF000000u;
   int scale_ = 100;
   bool needUpdate_ = true;
+  bool highContrast_ = false;
+  // Created on the first WM_GETOBJECT; cut loose when the tree goes, since
+  // another process may hold it longer than the window lives.
+  ComPtr<CAccessibleClient> accessible_;
   bool mouseTracking_ = false;
   CFontTable fonts_;
   std::vector<INotify*> notifiers_;

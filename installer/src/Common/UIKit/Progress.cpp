@@ -1,5 +1,7 @@
 #include "Progress.h"
 
+#include <oleacc.h>
+
 #include "Render.h"
 
 namespace klp::ui {
@@ -16,7 +18,10 @@ void CProgress::SetValue(int value) {
   if (value < min_ || value > max_ || value == value_) return;
   value_ = value;
   Invalidate();
+  NotifyAccessible(EVENT_OBJECT_VALUECHANGE);
 }
+
+int CProgress::DefaultRole() const { return ROLE_SYSTEM_PROGRESSBAR; }
 
 void CProgress::PaintStatusImage(Gdiplus::Graphics& g) {
   if (max_ <= min_ || foreImage_.empty()) return;

@@ -12,6 +12,7 @@ class CProgress : public CLabel {
   std::wstring GetClass() const override { return L"Progress"; }
   void SetAttribute(const std::wstring& name, const std::wstring& value) override;
 
+  int GetMinValue() const { return min_; }
   int GetMaxValue() const { return max_; }
   int GetValue() const { return value_; }
   // Ignored outside the range and when equal to the current value.
@@ -19,6 +20,8 @@ class CProgress : public CLabel {
 
  protected:
   void PaintStatusImage(Gdiplus::Graphics& g) override;
+  void PaintContrast(Gdiplus::Graphics& g) override;
+  int DefaultRole() const override;
 
   int min_ = 0, max_ = 100, value_ = 0;
   std::wstring foreImage_;

@@ -35,7 +35,8 @@ void DrawBorder(Gdiplus::Graphics& g, const RECT& rc, Argb color, int width) {
   g.DrawRectangle(&pen, static_cast<INT>(rc.left), static_cast<INT>(rc.top), RectWidth(rc) - 1, RectHeight(rc) - 1);
 }
 
-void DrawImage(Gdiplus::Graphics& g, const Image& image, const RECT& dest, const RECT* source, BYTE alpha) {
+void DrawImage(Gdiplus::Graphics& g, const Image& image, const RECT& dest, const RECT* source, BYTE alpha,
+               Argb tint) {
   if (!image) return;
   Gdiplus::REAL sx = 0, sy = 0, sw = static_cast<Gdiplus::REAL>(image.Width()),
                 sh = static_cast<Gdiplus::REAL>(image.Height());
@@ -50,7 +51,13 @@ void DrawImage(Gdiplus::Graphics& g, const Image& image, const RECT& dest, const
   Gdiplus::ImageAttributes attributes;
   // Clamping keeps neighbouring sprite states out of a stretched edge.
   attributes.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
-  if (alpha < 255) {
+  if (tint) {
+    // Colour channels from the tint alone; alpha scaled as a fade would.
+    const float r = ((tint >> 16) & 0xFF) / 255.0f, gr = ((tint >> 8) & 0xFF) / 255.0f, b = (tint & 0xFF) / 255.0f;
+    Gdiplus::ColorMatrix paint = {{{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0},
+                                   {0, 0, 0, alpha / 255.0f, 0}, {r, gr, b, 0, 1}}};
+    attributes.SetColorMatrix(&paint);
+  } else if (alpha < 255) {
     Gdiplus::ColorMatrix fade = {{{1, 0, 0, 0, 0}, {0, 1, 0, 0, 0}, {0, 0, 1, 0, 0},
                                   {0, 0, 0, alpha / 255.0f, 0}, {0, 0, 0, 0, 1}}};
     attributes.SetColorMatrix(&fade);
@@ -59,7 +66,8 @@ void DrawImage(Gdiplus::Graphics& g, const Image& image, const RECT& dest, const
   g.DrawImage(image.bitmap.get(), to, sx, sy, sw, sh, Gdiplus::UnitPixel, &attributes);
 }
 
-bool DrawImageDescription(Gdiplus::Graphics& g, const std::wstring& description, const RECT& rc, int scalePercent) {
+bool DrawImageDescription(Gdiplus::Graphics& g, const std::wstring& description, const RECT& rc, int scalePercent,
+                          Argb tint) {
   if (description.empty()) return false;
   const auto parts = ParseImageDescription(description);
   const auto file = parts.find(L"file");
@@ -77,9 +85,9 @@ bool DrawImageDescription(Gdiplus::Graphics& g, const std::wstring& description,
   if (const auto s = parts.find(L"source"); s != parts.end()) {
     const Edges e = ParseEdges(s->second);
     const RECT source{e.left, e.top, e.right, e.bottom};
-    DrawImage(g, image, dest, &source, alpha);
+    DrawImage(g, image, dest, &source, alpha, tint);
   } else {
-    DrawImage(g, image, dest, nullptr, alpha);
+    DrawImage(g, image, dest, nullptr, alpha, tint);
   }
   return true;
 }

@@ -18,11 +18,14 @@ void DrawBorder(Gdiplus::Graphics& g, const RECT& rc, Argb color, int width);
 // Draws an image description ("file='..' source='..' dest='..' fade='..'" or a
 // bare path) into the control rectangle `rc` (device pixels) of a window at
 // `scalePercent`. source is in units of the base image, dest relative to the
-// control in layout units. False when the image is missing.
-bool DrawImageDescription(Gdiplus::Graphics& g, const std::wstring& description, const RECT& rc, int scalePercent);
+// control in layout units. A `tint` paints every pixel in that colour,
+// keeping only the image's shape (its alpha). False when the image is
+// missing.
+bool DrawImageDescription(Gdiplus::Graphics& g, const std::wstring& description, const RECT& rc, int scalePercent,
+                          Argb tint = 0);
 // Draws `image` (or the part `source`, in layout units) stretched into `dest`.
 void DrawImage(Gdiplus::Graphics& g, const Image& image, const RECT& dest, const RECT* source = nullptr,
-               BYTE alpha = 255);
+               BYTE alpha = 255, Argb tint = 0);
 
 // `format` takes DT_LEFT/DT_CENTER/DT_RIGHT, DT_TOP/DT_VCENTER/DT_BOTTOM,
 // DT_SINGLELINE and DT_END_ELLIPSIS.

@@ -1,5 +1,7 @@
 #include "RichEdit.h"
 
+#include <oleacc.h>
+
 #include <algorithm>
 
 #include "PaintManager.h"
@@ -112,7 +114,14 @@ void CRichEdit::DoEvent(UIEvent& event) {
   }
 }
 
+int CRichEdit::DefaultRole() const { return ROLE_SYSTEM_TEXT; }
+
 HBRUSH CRichEdit::OnCtlColor(HDC dc) {
+  if (HighContrast()) {
+    ::SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    ::SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    return GetSysColorBrush(COLOR_WINDOW);
+  }
   const COLORREF back = RGB((editBkColor_ >> 16) & 0xFF, (editBkColor_ >> 8) & 0xFF, editBkColor_ & 0xFF);
   if (!bkBrush_) bkBrush_.reset(CreateSolidBrush(back));
   ::SetTextColor(dc, RGB((textColor_ >> 16) & 0xFF, (textColor_ >> 8) & 0xFF, textColor_ & 0xFF));
@@ -130,6 +139,7 @@ void CRichEdit::OnCommand(UINT code) {
     Invalidate();
   } else if (code == EN_CHANGE) {
     text_ = GetText();
+    NotifyAccessible(EVENT_OBJECT_VALUECHANGE);
     if (manager_) manager_->SendNotify(this, L"textchanged");
   }
 }

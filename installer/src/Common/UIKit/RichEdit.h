@@ -36,6 +36,8 @@ class CRichEdit : public CControl {
 
  protected:
   void PaintStatusImage(Gdiplus::Graphics& g) override;
+  void PaintContrast(Gdiplus::Graphics& g) override;
+  int DefaultRole() const override;
 
  private:
   void CreateEditWindow();
