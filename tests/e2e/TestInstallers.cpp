@@ -13,12 +13,14 @@ namespace klp::test {
 namespace {
 
 std::wstring InstallerCommandLine(const std::wstring& name, const std::wstring& arguments) {
-  std::wstring commandLine = L"\"" + BuildDir() + L"\\test-installers\\" + name + L".exe\"";
+  std::wstring commandLine = L"\"" + TestInstallerPath(name) + L"\"";
   if (!arguments.empty()) commandLine += L" " + arguments;
   return commandLine;
 }
 
 }  // namespace
+
+std::wstring TestInstallerPath(const std::wstring& name) { return BuildDir() + L"\\test-installers\\" + name + L".exe"; }
 
 RunResult RunTestInstaller(const std::wstring& name, const std::wstring& arguments, const std::wstring& directory) {
   RunOptions options;

@@ -10,6 +10,9 @@
 
 namespace klp::test {
 
+// The test installer NAME of this build.
+std::wstring TestInstallerPath(const std::wstring& name);
+
 // Runs the test installer NAME with `arguments` like a user who presses OK
 // in every box.
 RunResult RunTestInstaller(const std::wstring& name, const std::wstring& arguments = L"",

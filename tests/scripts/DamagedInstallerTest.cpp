@@ -20,7 +20,7 @@ namespace klp::test {
 namespace {
 
 TEST(DamagedInstallerTest, DamagedPayloadEndsWithTheExtractionMessageAndRecordsNothing) {
-  const std::wstring original = BuildDir() + L"\\test-installers\\install_silent.exe";
+  const std::wstring original = TestInstallerPath(L"install_silent");
   const std::string bytes = ReadFile(original);
   const std::string payload = ProgramResource(original, L"_7Z", L"APP.7Z");
   ASSERT_GT(payload.size(), 4096u);

@@ -16,12 +16,6 @@
 #include "TextConvert.h"
 
 namespace klp::test {
-namespace {
-
-std::wstring Installer(const wchar_t* name) { return BuildDir() + L"\\test-installers\\" + name + L".exe"; }
-
-}  // namespace
-
 std::wstring Today() {
   SYSTEMTIME now;
   GetLocalTime(&now);
@@ -92,7 +86,7 @@ bool HasLine(const std::vector<std::wstring>& lines, const std::wstring& text) {
 
 RunResult RunInstallerCopy(const wchar_t* name, const std::wstring& copy, const std::wstring& arguments,
                            MessageBoxAnswer answer) {
-  return RunInstallerFile(Installer(name), copy, arguments, std::move(answer));
+  return RunInstallerFile(TestInstallerPath(name), copy, arguments, std::move(answer));
 }
 
 RunResult RunInstallerFile(const std::wstring& installer, const std::wstring& copy, const std::wstring& arguments,

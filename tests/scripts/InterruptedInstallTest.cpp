@@ -31,8 +31,6 @@ const std::wstring kInstallDir = ProgramFilesDir() + L"\\Corvo";
 const std::wstring kOlder = L"7.0.5.10";
 const std::wstring kNewer = L"7.0.6.18";
 
-std::wstring Installer(const wchar_t* name) { return BuildDir() + L"\\test-installers\\" + name + L".exe"; }
-
 size_t FilesIn(const std::wstring& folder) {
   if (folder.empty()) return 0;  // no transaction yet
   size_t files = 0;
@@ -67,7 +65,7 @@ TEST(InterruptedInstallTest, UpgradesCutShortOrMeetingHeldFilesLeaveOneVersion) 
   };
   for (const Kill& kill : kills) {
     SCOPED_TRACE(kill.when);
-    ASSERT_TRUE(CopyFileW(Installer(L"install_silent").c_str(), setup.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(TestInstallerPath(L"install_silent").c_str(), setup.c_str(), FALSE));
     LaunchOptions slow;
     slow.environment = {{L"KLP_TEST_STEP_PAUSE_MS", L"300"}};
     ChildProcess upgrade(setup, L"", slow);

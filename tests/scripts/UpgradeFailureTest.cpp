@@ -25,8 +25,6 @@ namespace {
 const std::wstring kInstallDir = ProgramFilesDir() + L"\\Corvo";
 const std::wstring kOlder = L"7.0.5.10";
 
-std::wstring Installer(const wchar_t* name) { return BuildDir() + L"\\test-installers\\" + name + L".exe"; }
-
 // The installer with one payload byte changed: its ends, and so the
 // resource's place in the file, stay those of the original.
 std::string WithOtherPayloadBytes(const std::wstring& installer) {
@@ -44,7 +42,7 @@ void PackageChangedUnderTheRunningInstallerIsRefused(const std::wstring& root) {
   const std::wstring folder = root + L"\\Downloads";
   const std::wstring setup = folder + L"\\CorvoSetup.exe";
   ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
-  ASSERT_TRUE(CopyFileW(Installer(L"install_silent").c_str(), setup.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW(TestInstallerPath(L"install_silent").c_str(), setup.c_str(), FALSE));
   const std::string changed = WithOtherPayloadBytes(setup);
   // Once the transaction has begun (the seam holds it there a while), the
   // folder that the installer was started from is moved away and another
@@ -70,7 +68,7 @@ void PackageChangedUnderTheRunningInstallerIsRefused(const std::wstring& root) {
 
 void KilledAfterTheCommitIsFinishedByTheNextRun(const std::wstring& root, StandInLog& log) {
   const std::wstring setup = root + L"\\CorvoSetup.exe";
-  ASSERT_TRUE(CopyFileW(Installer(L"install_silent").c_str(), setup.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW(TestInstallerPath(L"install_silent").c_str(), setup.c_str(), FALSE));
   const size_t before = LinesOf(log.Lines(), "ShellExtCmd.exe").size();
   ChildProcess upgrade(setup);
   ASSERT_TRUE(upgrade.started());

@@ -81,12 +81,6 @@ int ExtractPayload(const void* image, size_t size, const uint8_t* digest, const 
   return ExtractVerified(stored, digest, target);
 }
 
-int ExtractArchiveFromMemory(const void* image, size_t size, const ExtractTarget& target) {
-  extract::MemoryByteSource stored(image, size);
-  UnscrambledPayload source(stored);
-  return Extract(source, target);
-}
-
 int ExtractArchiveFromFile(const std::wstring& archive, const ExtractTarget& target) {
   FileByteSource source(archive);
   if (!source.IsOpen()) return extract::kErrorData;

@@ -32,10 +32,6 @@ struct ExtractTarget {
 // that differs, or no digest, gives kErrorCrc once the extraction is over.
 int ExtractPayload(const void* image, size_t size, const uint8_t* digest, const ExtractTarget& target);
 
-// The same, always decoded in place from `image`: nothing is copied but the
-// six head bytes.
-int ExtractArchiveFromMemory(const void* image, size_t size, const ExtractTarget& target);
-
 // An archive on disk; one that cannot be opened gives kErrorData (1) and
 // nothing is decoded.
 int ExtractArchiveFromFile(const std::wstring& archive, const ExtractTarget& target);

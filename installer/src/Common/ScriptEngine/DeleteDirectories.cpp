@@ -8,25 +8,11 @@
 
 #include "DebugOutput.h"
 #include "KLPScriptEngine.h"
+#include "PathText.h"
 #include "WinHandles.h"
 
 namespace klp {
 namespace {
-
-std::wstring Join(const std::wstring& folder, const wchar_t* name) {
-  if (folder.empty()) return name;
-  if (folder.back() == L'\\' || folder.back() == L'/') return folder + name;
-  return folder + L'\\' + name;
-}
-
-// "C:\a\b" gives "C:\a", "C:\a" gives "C:\" (a drive root keeps its backslash).
-std::wstring FolderOf(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L"\\/");
-  if (slash == std::wstring::npos) return {};
-  std::wstring folder = path.substr(0, slash);
-  if (folder.size() == 2 && folder[1] == L':') folder += L'\\';
-  return folder;
-}
 
 std::wstring CurrentDirectory() {
   std::wstring current(GetCurrentDirectoryW(0, nullptr), L'\0');
@@ -54,12 +40,12 @@ void Walk(const wchar_t* traceName, const std::wstring& path, const DeleteErrorH
   if (!isFolder) {
     // Not a folder: the path is a pattern of its own, so "C:\logs\*.log"
     // deletes the matching files and removes no folder.
-    DeleteEntries(path, FolderOf(path), traceName, onError);
+    DeleteEntries(path, ParentFolder(path), traceName, onError);
     return;
   }
-  DeleteEntries(Join(path, L"*.*"), path, traceName, onError);
+  DeleteEntries(JoinPath(path, L"*.*"), path, traceName, onError);
   // A folder that is the process's current directory cannot be removed.
-  if (CurrentDirectory() == path) SetCurrentDirectoryW(FolderOf(path).c_str());
+  if (CurrentDirectory() == path) SetCurrentDirectoryW(ParentFolder(path).c_str());
   RemoveDirectoryW(path.c_str());
 }
 
@@ -70,7 +56,7 @@ void DeleteEntries(const std::wstring& pattern, const std::wstring& folder, cons
   if (!search) return;
   do {
     if (IsDot(entry.cFileName)) continue;
-    const std::wstring full = Join(folder, entry.cFileName);
+    const std::wstring full = JoinPath(folder, entry.cFileName);
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       // A junction or folder link is removed as a link: walking into it
       // would delete files that live outside the folder being deleted.

@@ -8,6 +8,7 @@
 
 #include "DebugOutput.h"
 #include "FolderSecurity.h"
+#include "PathText.h"
 #include "SmallFile.h"
 #include "TextConvert.h"
 
@@ -18,19 +19,6 @@ constexpr wchar_t kPointerValue[] = L"InstallTransaction";
 constexpr uint64_t kMaxJournalBytes = 16u << 20;
 constexpr int kHeldRetries = 3;
 constexpr DWORD kHeldRetryMs = 200;
-
-std::wstring Join(const std::wstring& folder, const std::wstring& relative) {
-  if (relative.empty()) return folder;
-  return folder.empty() ? relative : folder + L'\\' + relative;
-}
-
-std::wstring ParentOf(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L'\\');
-  if (slash == std::wstring::npos) return L"";
-  std::wstring parent = path.substr(0, slash);
-  if (parent.size() == 2 && parent[1] == L':') parent += L'\\';
-  return parent;
-}
 
 std::wstring WithoutTrailingSeparators(std::wstring path) {
   while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
@@ -55,7 +43,7 @@ bool Rename(const std::wstring& from, const std::wstring& to) {
 // The folders of `relative` below `root`, made where missing.
 void MakeParents(const std::wstring& root, const std::wstring& relative) {
   for (size_t slash = relative.find(L'\\'); slash != std::wstring::npos; slash = relative.find(L'\\', slash + 1)) {
-    CreateDirectoryW(Join(root, relative.substr(0, slash)).c_str(), nullptr);
+    CreateDirectoryW(JoinPath(root, relative.substr(0, slash)).c_str(), nullptr);
   }
 }
 
@@ -76,7 +64,7 @@ std::vector<std::wstring> Names(const std::wstring& folder) {
 // list in order).
 void RemoveAllBut(const std::wstring& folder, const std::set<std::wstring>& keep) {
   for (const std::wstring& name : Names(folder)) {
-    const std::wstring path = Join(folder, name);
+    const std::wstring path = JoinPath(folder, name);
     if (keep.count(path) != 0) continue;
     if (IsPlainFolder(Attributes(path))) {
       RemoveAllBut(path, keep);
@@ -156,14 +144,12 @@ InstallTransaction::InstallTransaction(std::wstring installFolder, std::wstring 
       backup_(folder_ + L"\\backup"),
       stageRoot_(stage_) {}
 
-InstallTransaction::~InstallTransaction() {
-  if (!ended_) End();
-}
+InstallTransaction::~InstallTransaction() { End(); }
 
 std::unique_ptr<InstallTransaction> InstallTransaction::Begin(const std::wstring& installFolder,
                                                               const std::wstring& productKey) {
   const std::wstring install = WithoutTrailingSeparators(installFolder);
-  const std::wstring folder = CreateUniquePrivateFolder(ParentOf(install), L"cvt");
+  const std::wstring folder = CreateUniquePrivateFolder(ParentFolder(install), L"cvt");
   if (folder.empty()) return nullptr;
   std::unique_ptr<InstallTransaction> t(new InstallTransaction(install, productKey, folder));
   t->journal_.reset(CreateFileW((folder + L"\\journal").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
@@ -187,13 +173,13 @@ bool InstallTransaction::Journal(const std::string& lines) {
 }
 
 bool InstallTransaction::Plan(const std::wstring& relative, std::vector<Step>& steps) const {
-  for (const std::wstring& name : Names(Join(stageRoot_, relative))) {
+  for (const std::wstring& name : Names(JoinPath(stageRoot_, relative))) {
     if (name.find_first_of(L"\r\n\t") != std::wstring::npos) return false;  // the journal could not say it
-    const std::wstring path = Join(relative, name);
-    const DWORD live = Attributes(Join(installFolder_, path));
+    const std::wstring path = JoinPath(relative, name);
+    const DWORD live = Attributes(JoinPath(installFolder_, path));
     if (live == INVALID_FILE_ATTRIBUTES) {
       steps.push_back({Step::kMove, path});  // a whole new folder moves in one rename
-    } else if (IsPlainFolder(live) && IsPlainFolder(Attributes(Join(stageRoot_, path)))) {
+    } else if (IsPlainFolder(live) && IsPlainFolder(Attributes(JoinPath(stageRoot_, path)))) {
       if (!Plan(path, steps)) return false;
     } else {
       steps.push_back({Step::kSwap, path});
@@ -211,7 +197,7 @@ InstallTransaction::Outcome InstallTransaction::Commit(const std::wstring& stage
   bool planned = Plan(L"", steps_);
   for (const std::wstring& removal : removals) {
     if (removal.empty() || removal.find_first_of(L"\r\n\t") != std::wstring::npos) continue;
-    if (Exists(Join(installFolder_, removal))) steps_.push_back({Step::kRemove, removal});
+    if (Exists(JoinPath(installFolder_, removal))) steps_.push_back({Step::kRemove, removal});
   }
   std::string plan = Line("stage", stageRoot_) + Line("note", note);
   for (const Step& step : steps_) plan += Line(KindName(step.kind), step.path);
@@ -228,7 +214,6 @@ InstallTransaction::Outcome InstallTransaction::Commit(const std::wstring& stage
   for (const Step& step : steps_) {
     if (!Apply(step)) {
       DebugLine(L"The install could not replace %s: everything goes back.\r\n", step.path.c_str());
-      Undo();
       End();
       return Outcome::kFailed;
     }
@@ -236,7 +221,7 @@ InstallTransaction::Outcome InstallTransaction::Commit(const std::wstring& stage
   }
   // Moved files keep the rights of the folder they were staged in.
   for (const Step& step : steps_) {
-    if (step.kind != Step::kRemove) InheritParentRights(Join(installFolder_, step.path));
+    if (step.kind != Step::kRemove) InheritParentRights(JoinPath(installFolder_, step.path));
   }
   // The files are in place either way; a journal that says less only makes
   // a later run undo the commit when this one is cut short.
@@ -248,9 +233,9 @@ InstallTransaction::Outcome InstallTransaction::Commit(const std::wstring& stage
 }
 
 bool InstallTransaction::Apply(const Step& step) {
-  const std::wstring live = Join(installFolder_, step.path);
-  const std::wstring staged = Join(stageRoot_, step.path);
-  const std::wstring backup = Join(backup_, step.path);
+  const std::wstring live = JoinPath(installFolder_, step.path);
+  const std::wstring staged = JoinPath(stageRoot_, step.path);
+  const std::wstring backup = JoinPath(backup_, step.path);
   if (step.kind == Step::kMove) return Rename(staged, live);
   MakeParents(backup_, step.path);
   // A hold of a moment (a scanner looking at the file) is waited out.
@@ -281,9 +266,9 @@ bool InstallTransaction::Apply(const Step& step) {
 bool InstallTransaction::Undo() {
   bool restored = true;
   for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) {
-    const std::wstring live = Join(installFolder_, step->path);
-    const std::wstring staged = Join(stageRoot_, step->path);
-    const std::wstring backup = Join(backup_, step->path);
+    const std::wstring live = JoinPath(installFolder_, step->path);
+    const std::wstring staged = JoinPath(stageRoot_, step->path);
+    const std::wstring backup = JoinPath(backup_, step->path);
     // Each rename is undone only when it happened, so an undo that is cut
     // short itself can run again.
     if (step->kind != Step::kRemove && !Exists(staged) && Exists(live)) restored &= Rename(live, staged);
@@ -305,15 +290,13 @@ void InstallTransaction::End() {
     if (!Undo()) return;
   }
   std::set<std::wstring> keep;
-  for (const std::wstring& path : pending_) keep.insert(Join(stageRoot_, path));
+  for (const std::wstring& path : pending_) keep.insert(JoinPath(stageRoot_, path));
   journal_.reset();
   // What cannot go now (a replaced program that still runs from the backup)
   // goes at the restart.
   RemoveAllBut(folder_, keep);
-  Forget();
+  ErasePointer(productKey_);
 }
-
-void InstallTransaction::Forget() { ErasePointer(productKey_); }
 
 std::optional<InstallTransaction::Interrupted> InstallTransaction::Recover(const std::wstring& productKey) {
   const std::optional<std::wstring> folder = ReadPointer(productKey);

@@ -79,7 +79,6 @@ class InstallTransaction {
   bool Plan(const std::wstring& relative, std::vector<Step>& steps) const;
   bool Apply(const Step& step);
   bool Undo();
-  void Forget();
 
   std::wstring installFolder_;
   std::wstring productKey_;
