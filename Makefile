@@ -62,7 +62,7 @@ $(BUILD)/fuzz/build.ninja:
 	  "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" >/dev/null
 
 fuzz: $(BUILD)/fuzz/build.ninja
-	ninja -C $(BUILD)/fuzz extract_fuzzer switches_fuzzer gentime_fuzzer icon_fuzzer skin_fuzzer offerjson_fuzzer urlquery_fuzzer
+	ninja -C $(BUILD)/fuzz extract_fuzzer switches_fuzzer gentime_fuzzer icon_fuzzer skin_fuzzer offerjson_fuzzer urlquery_fuzzer folderrights_fuzzer
 	FUZZ_SECONDS=$(FUZZ_SECONDS) tools/run-fuzz
 
 clean:

@@ -391,10 +391,11 @@ function KLPSE_BeforeInit()
   local oem = GetUnionByPkgName(path_file_name(module_path()))
   if oem then oem_union_id = oem end
 
-  -- An earlier installation's folder; an empty value counts as none.
+  -- An earlier installation's folder; an empty value counts as none. Only
+  -- the machine's keys: the user's own could point this elevated install
+  -- at a folder of the user's choosing.
   global_install_path = Lua_RegQuery("HKLM", global_uninst_sub_key, "InstallLocation")
   if not has_value(global_install_path) then global_install_path = Lua_RegQuery("HKLM", global_reg_sub_key, "AppPath") end
-  if not has_value(global_install_path) then global_install_path = Lua_RegQuery("HKCU", global_reg_sub_key, "AppPath") end
   if not has_value(global_install_path) then global_install_path = nil end
 
   if global_disable_cover and CheckUnionID() and global_install_path then
@@ -719,19 +720,15 @@ local function stage_payload(stage)
 end
 
 -- Whether the install folder already held the product before this install:
--- its uninstaller is there, or the registry names the folder.
+-- its uninstaller is there, or the machine's registry names the folder (the
+-- user's could name any folder, whose files this would then remove).
 local function folder_holds_product()
   if Lua_PathFileExists(install_file("Uninstall.exe")) and Lua_PathFileExists(install_file("Uninst.dar0")) then
     return true
   end
-  for _, hive in ipairs({ "HKLM", "HKCU" }) do
-    local app_path = Lua_RegQuery(hive, global_reg_sub_key, "AppPath")
-    if type(app_path) == "string" and string.lower((app_path:gsub("\\+$", ""))) ==
-        string.lower((global_install_path:gsub("\\+$", ""))) then
-      return true
-    end
-  end
-  return false
+  local app_path = Lua_RegQuery("HKLM", global_reg_sub_key, "AppPath")
+  return type(app_path) == "string" and string.lower((app_path:gsub("\\+$", ""))) ==
+      string.lower((global_install_path:gsub("\\+$", "")))
 end
 
 -- What an earlier install left that this version does not have: the old

@@ -139,14 +139,14 @@ end
 
 -- The registry belongs to this copy of the product when it names this
 -- folder, or no folder at all: an older copy elsewhere must not remove the
--- entries of a newer installation.
+-- entries of a newer installation. Only the machine's keys decide: a user
+-- who could make them look foreign would keep the product's service
+-- registered on a folder that is about to go.
 local function registry_is_ours()
   local location = Lua_RegQuery("HKLM", global_uninst_sub_key, "InstallLocation")
   if type(location) == "string" and location ~= "" then return same_path(location, install_dir) end
-  for _, hive in ipairs({ "HKLM", "HKCU" }) do
-    local app_path = Lua_RegQuery(hive, global_reg_sub_key, "AppPath")
-    if type(app_path) == "string" and app_path ~= "" then return same_path(app_path, install_dir) end
-  end
+  local app_path = Lua_RegQuery("HKLM", global_reg_sub_key, "AppPath")
+  if type(app_path) == "string" and app_path ~= "" then return same_path(app_path, install_dir) end
   return true
 end
 

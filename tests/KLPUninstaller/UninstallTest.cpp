@@ -309,44 +309,57 @@ TEST_F(UninstallTest, OldCopyElsewhereLeavesTheCurrentInstallation) {
   ExpectProductGone(folder);
 }
 
-// The uninstaller without its two files, or with a damaged one: a person is
-// told which file it is, a silent run only ends; nothing changes.
-TEST_F(UninstallTest, MissingOrDamagedScriptFileEndsWithAMessage) {
-  const std::string config = ReadFile(SourceDir() + L"\\installer\\scripts\\config.lua");
-  struct Case {
+// The uninstaller without its two files, with a damaged one, with source
+// text in place of our compiled chunks, or in a folder that other accounts
+// could have changed: a person is told why, a silent run only ends;
+// nothing runs and nothing changes.
+TEST_F(UninstallTest, UntrustedOrDamagedScriptFilesEndWithAMessage) {
+  const std::wstring installer = TestInstallerPath(kInstaller);
+  const std::string config = ProgramResource(installer, L"LUA", L"GLOBAL_VAR.LUAC");
+  const std::string script = ProgramResource(installer, L"LUA", L"UNINSTSCRIPT.LUAC");
+  const std::string configSource = ReadFile(SourceDir() + L"\\installer\\scripts\\config.lua");
+  const char header[] = {0x1B, 'L', 'u', 'a', 0x52, 0x00, 0x01, 4, sizeof(size_t), 4, 8, 0x00,
+                         0x19, static_cast<char>(0x93), '\r', '\n', 0x1A, '\n', 'x', 'x'};
+  const std::string cut(header, sizeof header);
+  const std::string missing = "\xff missing";
+  const std::wstring folderText = L"\u53ef\u88ab\u5176\u4ed6\u7528\u6237\u4fee\u6539";  // 可被其他用户修改
+  const struct {
     const char* name;
-    const char* dar0;  // nullptr: missing; "config": the configuration's source
-    const char* dar1;
+    const std::string& dar0;
+    const std::string& dar1;
+    bool openToAll;  // every account may change the folder
     const wchar_t* arguments;
-    const wchar_t* named;  // file named in the box; nullptr: no box
+    const wchar_t* told;  // text of the box; nullptr: no box
+  } cases[] = {
+      {"both missing", missing, missing, false, L"", L"Uninst.dar0"},
+      {"script missing", config, missing, false, L"", L"Uninst.dar1"},
+      {"script damaged in its header", config, "\x1bLua\x52garbage", false, L"", L"Uninst.dar1"},
+      {"script cut after its header", config, cut, false, L"", L"Uninst.dar1"},
+      {"configuration as source text", configSource, script, false, L"", L"Uninst.dar0"},
+      {"script as source text", config, "KLPSE_BeforeUninstall = nil", false, L"", L"Uninst.dar1"},
+      {"in a folder every user may change", config, script, true, L"", folderText.c_str()},
+      {"silent, in a folder every user may change", config, script, true, L"/S", nullptr},
+      {"silent, both missing", missing, missing, false, L"/S", nullptr},
   };
-  const Case cases[] = {
-      {"both missing", nullptr, nullptr, L"", L"Uninst.dar0"},
-      {"script missing", "config", nullptr, L"", L"Uninst.dar1"},
-      {"script damaged in its header", "config", "\x1bLua\x52garbage", L"", L"Uninst.dar1"},
-      {"script cut after its header", "config", nullptr, L"", L"Uninst.dar1"},
-      {"configuration damaged", "global_x = ", "", L"", L"Uninst.dar0"},
-      {"silent, both missing", nullptr, nullptr, L"/S", nullptr},
-  };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     ASSERT_TRUE(CopyFileW((BuildDir() + L"\\payload\\Uninstall.exe").c_str(), (dir / L"Uninstall.exe").c_str(), FALSE));
-    if (c.dar0) WriteFile(dir / L"Uninst.dar0", std::string(c.dar0) == "config" ? config : c.dar0);
-    if (c.dar1) WriteFile(dir / L"Uninst.dar1", c.dar1);
-    if (!c.dar1 && c.dar0 && std::string(c.name).find("cut") != std::string::npos) {
-      const char header[] = {0x1B, 'L', 'u', 'a', 0x52, 0x00, 0x01, 4, sizeof(size_t), 4, 8, 0x00,
-                             0x19, static_cast<char>(0x93), '\r', '\n', 0x1A, '\n', 'x', 'x'};
-      WriteFile(dir / L"Uninst.dar1", std::string(header, sizeof header));
-    }
+    if (&c.dar0 != &missing) WriteFile(dir / L"Uninst.dar0", c.dar0);
+    if (&c.dar1 != &missing) WriteFile(dir / L"Uninst.dar1", c.dar1);
+    if (c.openToAll) ASSERT_TRUE(LetEveryoneChange(dir.path()));
     RunResult run = Run(L"\"" + (dir / L"Uninstall.exe") + L"\" " + c.arguments);
-    if (!c.named) {
+    const std::vector<std::wstring> texts = run.Texts();
+    EXPECT_TRUE(std::none_of(texts.begin(), texts.end(), [](const std::wstring& line) {
+      return line.find(L"KLPSE_BeforeUninstall") != std::wstring::npos;
+    }));
+    EXPECT_TRUE(Exists(dir / L"Uninstall.exe"));
+    if (!c.told) {
       EXPECT_TRUE(run.boxes.empty());
       continue;
     }
     ASSERT_EQ(run.boxes.size(), 1u);
-    EXPECT_NE(run.boxes[0].text.find(c.named), std::wstring::npos) << WideToUtf8(run.boxes[0].text);
-    EXPECT_TRUE(Exists(dir / L"Uninstall.exe"));
+    EXPECT_NE(run.boxes[0].text.find(c.told), std::wstring::npos) << WideToUtf8(run.boxes[0].text);
   }
 }
 

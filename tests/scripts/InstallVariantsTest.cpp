@@ -191,22 +191,38 @@ TEST_F(InstallVariantsTest, AHeldFileIsReplacedNowOrAtTheRestart) {
   }
 }
 
-// A link given as the install folder is refused: whoever made it chose
-// where the product and its service would land.
-TEST_F(InstallVariantsTest, LinkGivenAsTheInstallFolderIsRefused) {
+// A folder that another account could shape is refused as the install
+// folder: whoever made a link on the way chose where the product and its
+// service land, and whoever may change the folder or rename it could swap
+// what the installer registers after writing it.
+TEST_F(InstallVariantsTest, FolderOthersCouldShapeIsRefused) {
   // The test bed made the link (KLP_PREFIX_LINKS).
   const std::wstring target = L"C:\\Corvo Link Target";
-  const std::wstring link = L"C:\\Corvo Link";
   CreateDirectoryW(target.c_str(), nullptr);
-  ASSERT_TRUE(IsLink(link));
-  const RunResult result = RunInstallerCopy(L"install_without_helper", downloads_ / L"CorvoSetup.exe",
-                                            L"\"/d=" + link + L"\"");
-  EXPECT_TRUE(result.boxes.empty()) << "a silent run shows no box";
-  const std::vector<AnsweredBox> answered = AnsweredBoxes(result);
-  ASSERT_EQ(answered.size(), 1u);
-  EXPECT_EQ(answered[0].text, L"\u5b89\u88c5\u8def\u5f84\u975e\u6cd5\uff0c\u8bf7\u91cd\u65b0\u4fee\u6539\uff01");
-  EXPECT_FALSE(HasLine(result.Texts(), L"KLPSE_OnInstall"));
-  EXPECT_FALSE(Exists(target + L"\\Corvo.exe"));
+  ASSERT_TRUE(IsLink(L"C:\\Corvo Link"));
+  const std::wstring open = L"C:\\Corvo Open";
+  ASSERT_TRUE(LetEveryoneChange(open));
+  const struct {
+    const char* name;
+    std::wstring folder;
+    std::wstring landing;  // where the product would have landed
+  } cases[] = {
+      {"a link", L"C:\\Corvo Link", target},
+      {"a link on the way", L"C:\\Corvo Link\\Corvo", target + L"\\Corvo"},
+      {"a folder every user may change", open, open},
+      {"a folder in a folder where every user may delete", open + L"\\Corvo", open + L"\\Corvo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult result = RunInstallerCopy(L"install_without_helper", downloads_ / L"CorvoSetup.exe",
+                                              L"\"/d=" + c.folder + L"\"");
+    EXPECT_TRUE(result.boxes.empty()) << "a silent run shows no box";
+    const std::vector<AnsweredBox> answered = AnsweredBoxes(result);
+    ASSERT_EQ(answered.size(), 1u);
+    EXPECT_EQ(answered[0].text, L"\u5b89\u88c5\u8def\u5f84\u975e\u6cd5\uff0c\u8bf7\u91cd\u65b0\u4fee\u6539\uff01");
+    EXPECT_FALSE(HasLine(result.Texts(), L"KLPSE_OnInstall"));
+    EXPECT_FALSE(Exists(c.landing + L"\\Corvo.exe"));
+  }
 }
 
 // The old layout's names (chrome.dll, locales, theme, ...) are removed only

@@ -85,9 +85,14 @@ void FirstInstallOnACleanMachine(InstallStep& s) {
   // Another program already owns .dxf; the install only joins its open-with list.
   SetValue(HKEY_CLASSES_ROOT, L".dxf", L"", L"OtherCad.Drawing");
   DeleteFileW(kNetshLog);
+  // The user's own keys name a folder of the user's choosing: the elevated
+  // install does not take it as an earlier installation's folder.
+  const std::wstring usersChoice = L"C:\\Corvo Chosen By The User";
+  SetValue(HKEY_CURRENT_USER, kProductKey, L"AppPath", usersChoice);
 
   const RunResult result = s.Install(L"install_silent");
   EXPECT_TRUE(result.boxes.empty());
+  EXPECT_FALSE(Exists(usersChoice));
   const std::vector<std::wstring> trace = result.Texts();
   for (const wchar_t* event : {L"KLPSE_BeforeInit", L"KLPSE_BeforeInstall", L"KLPSE_OnInstall",
                                L"KLPSE_BeforeComplete", L"KLPSE_AfterComplete"}) {

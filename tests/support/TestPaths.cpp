@@ -1,6 +1,8 @@
 #include "TestPaths.h"
 
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -91,6 +93,22 @@ std::string ReadFile(const std::wstring& path) {
 }
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool LetEveryoneChange(const std::wstring& folder) {
+  CreateDirectoryW(folder.c_str(), nullptr);
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;WD)", SDDL_REVISION_1, &descriptor,
+                                                            nullptr)) {
+    return false;
+  }
+  UniqueLocalMemory owner(descriptor);
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL rights = nullptr;
+  return GetSecurityDescriptorDacl(descriptor, &present, &rights, &defaulted) &&
+         SetNamedSecurityInfoW(const_cast<wchar_t*>(folder.c_str()), SE_FILE_OBJECT,
+                               DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                               rights, nullptr) == ERROR_SUCCESS;
+}
 
 std::wstring ShellFolder(int csidl) {
   wchar_t path[MAX_PATH] = L"";

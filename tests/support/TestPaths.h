@@ -54,6 +54,10 @@ class TempDir {
 void WriteFile(const std::wstring& path, const std::string& bytes);
 std::string ReadFile(const std::wstring& path);
 bool Exists(const std::wstring& path);
+// Makes the folder if needed and gives every account full control of it,
+// as another account could have left it (Wine keeps that as the folder's
+// mode, so programs read it back). False when it could not.
+bool LetEveryoneChange(const std::wstring& folder);
 // A shell folder of this user (CSIDL_...).
 std::wstring ShellFolder(int csidl);
 // A resource of a program file as stored in it; empty when it has none.

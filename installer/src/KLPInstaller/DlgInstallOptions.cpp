@@ -9,6 +9,7 @@
 #include "DebugOutput.h"
 #include "DlgInstall.h"
 #include "FolderSecurity.h"
+#include "InstallFolder.h"
 #include "InstallMgr.h"
 #include "KLPScriptEngine.h"
 #include "WinHandles.h"

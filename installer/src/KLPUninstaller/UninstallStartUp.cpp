@@ -6,6 +6,7 @@
 #include "DebugOutput.h"
 #include "DlgUninstall.h"
 #include "ImageFileRange.h"
+#include "InstallFolder.h"
 #include "InstallMgr.h"
 #include "KLPScriptEngine.h"
 #include "QXBaseLog.h"
@@ -28,16 +29,19 @@ std::wstring OwnFolder() {
   return slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash);
 }
 
-// A compiled chunk must carry this build's header (Lua 5.2, little-endian,
-// 4-byte int and instruction, this build's size_t, 8-byte numbers). A file
-// that starts like one but has another header is damaged: it is refused
-// here rather than handed to the loader.
-bool HasForeignChunkHeader(const std::string& bytes) {
+// The scripts are compiled chunks of ours: this build's header (Lua 5.2,
+// little-endian, 4-byte int and instruction, this build's size_t, 8-byte
+// numbers). Source text is refused: the loader would take a text anyone
+// wrote as readily as our chunk.
+bool IsOurChunk(const std::string& bytes) {
   const unsigned char header[] = {0x1B, 'L', 'u', 'a', 0x52, 0x00, 0x01, 4, sizeof(size_t), 4, 8, 0x00,
                                   0x19, 0x93, '\r', '\n', 0x1A, '\n'};
-  if (bytes.empty() || bytes[0] != '\x1B') return false;
-  return bytes.size() < sizeof header || bytes.compare(0, sizeof header, reinterpret_cast<const char*>(header),
-                                                        sizeof header) != 0;
+  return bytes.size() >= sizeof header &&
+         bytes.compare(0, sizeof header, reinterpret_cast<const char*>(header), sizeof header) == 0;
+}
+
+void Tell(bool silent, const std::wstring& text) {
+  if (!silent) MessageBoxW(nullptr, text.c_str(), L"提醒", MB_OK | MB_ICONWARNING);
 }
 
 // Loads the two files. A user who started the uninstaller by hand is told
@@ -46,11 +50,7 @@ bool LoadScripts(const std::wstring& folder, bool silent) {
   for (const wchar_t* name : {kUninstallConfigFile, kUninstallScriptFile}) {
     if (DoScriptFile(folder + L"\\" + name)) continue;
     DebugLine(L"DoScriptFile failed, %s\r\n", name);
-    if (!silent) {
-      const std::wstring text = std::wstring(L"卸载程序的文件“") + name +
-                                L"”缺失或已损坏，无法继续卸载。\r\n请重新安装本软件后再卸载。";
-      MessageBoxW(nullptr, text.c_str(), L"提醒", MB_OK | MB_ICONWARNING);
-    }
+    Tell(silent, std::wstring(L"卸载程序的文件“") + name + L"”缺失或已损坏，无法继续卸载。\r\n请重新安装本软件后再卸载。");
     return false;
   }
   return true;
@@ -64,7 +64,7 @@ bool DoScriptFile(const std::wstring& path) {
     KLP_REPORT_FAILURE(L"ReadFile failed.");
     return false;
   }
-  if (HasForeignChunkHeader(bytes)) {
+  if (!IsOurChunk(bytes)) {
     DebugLine(L"%s: not a compiled chunk of this build\r\n", path.c_str());
     return false;
   }
@@ -79,8 +79,15 @@ int RunUninstaller(HINSTANCE instance) {
   const bool silentAsked = switches.count(L"S") > 0;
   SetUnattendedRun("global_silent_uninstall", [](const std::wstring& line) { CQXBaseLog::Instance().Write(line); });
 
+  // Nothing is read or run from a folder that another account could have
+  // changed: its scripts and libraries would run with our rights.
+  const std::wstring folder = OwnFolder();
+  if (!IsTrustedInstallFolder(folder)) {
+    Tell(silentAsked, L"卸载程序所在的文件夹可被其他用户修改，为安全起见无法继续卸载。\r\n请以管理员身份重新安装本软件后再卸载。");
+    return 0;
+  }
   KLPScriptEngine& engine = KLPScriptEngine::Instance();
-  if (!LoadScripts(OwnFolder(), silentAsked)) return 0;
+  if (!LoadScripts(folder, silentAsked)) return 0;
 
   const int appId = engine.GetGlobalInt("global_app_id");
   const std::wstring logPath = OpenRunLog(L"Uninstall", appId);

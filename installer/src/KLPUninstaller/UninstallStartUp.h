@@ -1,6 +1,6 @@
 // The uninstaller's run from the entry point to its exit code (always 0):
 // the configuration and the uninstall script from the uninstaller's own
-// folder, the same lock as the installer's, then the three uninstall events,
+// folder (when only administrators may change it), the same lock as the installer's, then the three uninstall events,
 // silently or from the uninstall wizard.
 #pragma once
 
@@ -16,8 +16,9 @@ constexpr wchar_t kUninstallScriptFile[] = L"Uninst.dar1";
 
 int RunUninstaller(HINSTANCE instance);
 
-// Loads a compiled (or source) chunk from a file and runs it. False, after
-// a trace line, when the file cannot be read or the chunk does not load.
+// Loads a compiled chunk of this build from a file and runs it. False, after
+// a trace line, when the file cannot be read, is not such a chunk (source
+// text included) or does not load.
 bool DoScriptFile(const std::wstring& path);
 
 }  // namespace klp

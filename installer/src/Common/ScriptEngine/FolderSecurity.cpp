@@ -3,8 +3,6 @@
 #include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
-#include <shlobj.h>
-#include <shlwapi.h>
 
 #include <vector>
 
@@ -38,51 +36,6 @@ bool CreateWithRights(const std::wstring& path, const wchar_t* rights) {
   return true;
 }
 
-std::wstring FullPath(const std::wstring& path) {
-  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
-  std::wstring full(size, L'\0');
-  full.resize(GetFullPathNameW(path.c_str(), size, full.data(), nullptr));
-  while (full.size() > 3 && full.back() == L'\\') full.pop_back();
-  return full;
-}
-
-std::wstring ShellFolder(int csidl) {
-  wchar_t folder[MAX_PATH] = L"";
-  return SUCCEEDED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder)) ? folder : L"";
-}
-
-// The 64-bit program-files folder as the system records it; a 32-bit
-// process is not told it any other way.
-std::wstring NativeProgramFiles() {
-  UniqueRegKey key;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
-                    KEY_QUERY_VALUE | KEY_WOW64_64KEY, key.receive()) != ERROR_SUCCESS) {
-    return L"";
-  }
-  wchar_t folder[MAX_PATH] = L"";
-  DWORD size = sizeof folder;
-  if (RegGetValueW(key.get(), nullptr, L"ProgramW6432Dir", RRF_RT_REG_SZ, nullptr, folder, &size) != ERROR_SUCCESS) {
-    return L"";
-  }
-  return folder;
-}
-
-bool IsInside(const std::wstring& path, const std::wstring& folder) {
-  if (folder.empty()) return false;
-  std::wstring prefix = FullPath(folder);
-  if (prefix.back() != L'\\') prefix += L'\\';
-  return path.size() > prefix.size() && _wcsnicmp(path.c_str(), prefix.c_str(), prefix.size()) == 0;
-}
-
-bool InProgramFiles(const std::wstring& path) {
-  for (const std::wstring& folder :
-       {ShellFolder(CSIDL_PROGRAM_FILES), ShellFolder(CSIDL_PROGRAM_FILESX86), NativeProgramFiles()}) {
-    if (IsInside(path, folder)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool IsReparsePoint(const std::wstring& path) {
@@ -107,6 +60,21 @@ std::wstring CreateUniquePrivateFolder(const std::wstring& parent, const wchar_t
 
 bool CreateInstallRightsFolder(const std::wstring& path) { return CreateWithRights(path, kInstallRights); }
 
+void ApplyInstallRights(const std::wstring& path) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kInstallRights, SDDL_REVISION_1, &descriptor, nullptr)) {
+    return;
+  }
+  UniqueLocalMemory owner(descriptor);
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL rights = nullptr;
+  if (!GetSecurityDescriptorDacl(descriptor, &present, &rights, &defaulted)) return;
+  const DWORD error = SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                                            DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                            nullptr, nullptr, rights, nullptr);
+  if (error != ERROR_SUCCESS) DebugLine(L"SetNamedSecurityInfoW %s failed: %d\r\n", path.c_str(), error);
+}
+
 void InheritParentRights(const std::wstring& path) {
   ACL empty;
   if (!InitializeAcl(&empty, sizeof empty, ACL_REVISION)) return;
@@ -114,33 +82,6 @@ void InheritParentRights(const std::wstring& path) {
                                             DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION,
                                             nullptr, nullptr, &empty, nullptr);
   if (error != ERROR_SUCCESS) DebugLine(L"SetNamedSecurityInfoW %s failed: %d\r\n", path.c_str(), error);
-}
-
-bool PrepareInstallFolder(const std::wstring& path) {
-  const std::wstring full = FullPath(path);
-  const DWORD attributes = GetFileAttributesW(full.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) {
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
-    DebugLine(L"%s is a link or a file: not an install folder\r\n", full.c_str());
-    return false;
-  }
-  std::wstring parent = full;
-  PathRemoveFileSpecW(parent.data());
-  parent.resize(wcslen(parent.c_str()));
-  if (!parent.empty() && !PathIsDirectoryW(parent.c_str())) {
-    const int made = SHCreateDirectoryExW(nullptr, parent.c_str(), nullptr);
-    if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS) {
-      DebugLine(L"SHCreateDirectoryExW %s failed: %d\r\n", parent.c_str(), made);
-      return false;
-    }
-  }
-  if (InProgramFiles(full)) {
-    if (CreateDirectoryW(full.c_str(), nullptr)) return true;
-    DebugLine(L"CreateDirectoryW %s failed!\r\n", full.c_str());
-    KLP_REPORT_PLAIN();
-    return false;
-  }
-  return CreateWithRights(full, kInstallRights);
 }
 
 PrivateTempFolder PrivateTempFolder::Create(const wchar_t* prefix) {

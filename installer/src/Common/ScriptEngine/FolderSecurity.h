@@ -26,19 +26,16 @@ std::wstring CreateUniquePrivateFolder(const std::wstring& parent, const wchar_t
 // run), whatever its parent's; fails when anything exists at the path.
 bool CreateInstallRightsFolder(const std::wstring& path);
 
+// Puts the rights of CreateInstallRightsFolder on an existing folder again,
+// in place of whatever it has, and passes them on to what it holds.
+// Failures are traced and otherwise ignored.
+void ApplyInstallRights(const std::wstring& path);
+
 // Gives a file or folder that was moved into its place the rights its new
 // parent passes on, in place of those it brought along: a move keeps them,
 // and files staged in a folder of our own would stay as that folder made
 // them. Failures are traced and otherwise ignored.
 void InheritParentRights(const std::wstring& path);
-
-// Makes the install folder with any missing parents. A folder made here
-// outside the system's program-files folders gets rights of its own instead
-// of the parent's (on C:\ or a data drive every user may change those):
-// SYSTEM and Administrators full control, users and app containers read and
-// run. An existing folder is used as it is unless it is a reparse point
-// (or a file), which is refused.
-bool PrepareInstallFolder(const std::wstring& path);
 
 // A folder of the run's own for files the installer writes and reads back
 // (the offer's logo): new, administrators only, under the Windows temp

@@ -11,6 +11,7 @@
 
 #include "DebugOutput.h"
 #include "FolderSecurity.h"
+#include "InstallFolder.h"
 #include "KLPScriptEngine.h"
 #include "ProcAddress.h"
 #include "ScriptArgs.h"
@@ -91,8 +92,9 @@ int DeleteRecursively(lua_State* L, const std::wstring& path, bool reporting, co
 int Lua_CreateDirectory(lua_State* L) {
   const std::wstring folder = args::Path(L, 1);
   // An optional second argument asks for a folder that other accounts
-  // cannot prepare or change (see FolderSecurity.h): "private", a new
-  // administrators-only folder; "install", the install folder.
+  // cannot prepare or change (FolderSecurity.h, InstallFolder.h):
+  // "private", a new administrators-only folder; "install", the install
+  // folder.
   if (args::IsGiven(L, 2)) {
     const std::wstring mode = args::Text(L, 2);
     if (mode == L"private") return results::Boolean(L, CreatePrivateFolder(folder));
