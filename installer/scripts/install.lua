@@ -65,8 +65,9 @@ local function start_as_user(file, params)
   return Lua_RunAsCurrentUserLevel(file, params)
 end
 
+-- An http(s) address goes to explorer.exe as its only argument.
 local function open_page(url)
-  return Lua_Exec(url, "open", nil, false, true)
+  return start_as_user(url)
 end
 
 local function has_value(v)
@@ -561,6 +562,9 @@ function InstallCadFileAssociations()
   Lua_Logout("InstallCadFileAssociations: done")
 end
 
+-- The user's CAD data lives in their roaming profile, which they control:
+-- the copy makes the folders it needs and writes nothing through a link
+-- that may have been planted there.
 function SeedCadAppDataTree(src, dst)
   if CheckPathExist(src) == 0 then
     Lua_Logout("SeedCadAppDataTree: src missing: " .. src)
@@ -570,16 +574,15 @@ function SeedCadAppDataTree(src, dst)
     Lua_Logout("SeedCadAppDataTree: keep " .. dst)
     return
   end
-  Lua_CreateDirectory(dst)
-  Lua_CopyFile(src, dst, true)
-  Lua_Logout("SeedCadAppDataTree: seeded " .. dst)
+  if Lua_CopyFile(src, dst, true, "user") then
+    Lua_Logout("SeedCadAppDataTree: seeded " .. dst)
+  else
+    Lua_Logout("SeedCadAppDataTree: not seeded " .. dst)
+  end
 end
 
 function SeedCadEditorXAppData()
-  local appdata = Lua_ExpandEnv("%APPDATA%")
-  local user_dir = string.format("%s\\CADSoftTools\\CADEditorX 16", appdata)
-  Lua_CreateDirectory(appdata .. "\\CADSoftTools")
-  Lua_CreateDirectory(user_dir)
+  local user_dir = Lua_ExpandEnv("%APPDATA%") .. "\\CADSoftTools\\CADEditorX 16"
   local src = string.format("%s\\%s\\CadEditorX", global_install_path, global_version)
   SeedCadAppDataTree(src .. "\\Hints", user_dir .. "\\Hints")
   SeedCadAppDataTree(src .. "\\lng", user_dir .. "\\lng")

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "LogLines.h"
 #include "ScriptRun.h"
 #include "TestPaths.h"
 #include "TextConvert.h"
@@ -210,6 +211,68 @@ TEST(InstallRulesTest, DefaultFolderOfA64BitPayload) {
     ScopedEnv programFiles(L"ProgramFiles", c.programFiles);
     EXPECT_EQ(Call("GetDefaultInstallPathFor64BitApp()"), c.folder);
   }
+}
+
+// The CAD control's data is seeded into the user's roaming profile, where
+// the user may have planted a link to a system folder: the test bed made
+// C:\klp-seed-appdata\CADSoftTools a link to C:\klp-seed-victim.
+TEST(InstallRulesTest, CadDataIsSeededIntoTheProfileButNeverThroughALink) {
+  TempDir install;
+  TempDir profile;
+  const std::wstring cad = install / L"1.2.3.4\\CadEditorX";
+  for (const wchar_t* folder : {L"1.2.3.4", L"1.2.3.4\\CadEditorX", L"1.2.3.4\\CadEditorX\\Hints",
+                                L"1.2.3.4\\CadEditorX\\lng"}) {
+    CreateDirectoryW((install / folder).c_str(), nullptr);
+  }
+  WriteFile(cad + L"\\Hints\\Hints_en.txt", "hints");
+  WriteFile(cad + L"\\lng\\English.lng", "lng");
+  CreateDirectoryW(L"C:\\klp-seed-victim", nullptr);
+  ASSERT_NE(GetFileAttributesW(L"C:\\klp-seed-appdata\\CADSoftTools") & FILE_ATTRIBUTE_REPARSE_POINT, 0u)
+      << "made by tests/wine-run";
+  const struct {
+    const char* name;
+    std::wstring appdata;
+    bool seeded;
+  } cases[] = {
+      {"a profile of real folders", profile.path(), true},
+      {"a planted link", L"C:\\klp-seed-appdata", false},
+  };
+  LoadScripts();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv appdata(L"APPDATA", c.appdata.c_str());
+    RunScript("global_install_path = folder; global_version = '1.2.3.4'; SeedCadEditorXAppData()",
+              {{"folder", install.path()}});
+    const std::wstring seeded = c.appdata + L"\\CADSoftTools\\CADEditorX 16";
+    EXPECT_EQ(Exists(seeded + L"\\Hints\\Hints_en.txt"), c.seeded);
+    EXPECT_EQ(Exists(seeded + L"\\lng\\English.lng"), c.seeded);
+  }
+  EXPECT_FALSE(Exists(L"C:\\klp-seed-victim\\CADEditorX 16"));
+}
+
+// Yes to a refused system's question opens its download page in the
+// signed-in user's browser: the system's explorer.exe gets the address as
+// its only argument (the test prefix's explorer records its command line).
+TEST(InstallRulesTest, ARefusedSystemsDownloadPageOpensThroughExplorer) {
+  const wchar_t kExplorerLog[] = L"C:\\klp-explorer.log";
+  DeleteFileW(kExplorerLog);
+  LoadScripts();
+  // The question is answered Yes and the run's end stops the chunk.
+  const auto values = RunScript(R"(
+    local saved = {Lua_MsgBox, Lua_GetOSVersion, os.exit}
+    Lua_MsgBox = function() return 6 end
+    Lua_GetOSVersion = function() return 5.1 end
+    os.exit = function() error("ended", 0) end
+    local ok, why = pcall(TipInfoForXP)
+    Lua_MsgBox, Lua_GetOSVersion, os.exit = saved[1], saved[2], saved[3]
+    return why, string.format(global_xp_redirection_url_format, global_version))");
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_EQ(values[0].text, L"ended");
+  wchar_t windows[MAX_PATH] = L"";
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  const std::wstring expected = L"\"" + std::wstring(windows) + L"\\explorer.exe\" \"" + values[1].text + L"\"";
+  EXPECT_TRUE(WaitForLine(kExplorerLog, expected)) << ReadFile(kExplorerLog);
+  EXPECT_EQ(ReadLogLines(kExplorerLog), std::vector<std::wstring>{expected});
 }
 
 }  // namespace

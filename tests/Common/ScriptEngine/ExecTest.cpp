@@ -206,6 +206,34 @@ TEST_F(ExecTest, RunAsCurrentUserLevelNeedsAnExistingProgramAndExpandsNothing) {
   }
 }
 
+// A web page opens through explorer.exe with its address as the only
+// argument. Anything that could end the quoted argument, or another kind
+// of address, is no page: it must name a program that exists.
+TEST_F(ExecTest, RunAsCurrentUserLevelOpensAWebPageAsExplorersOnlyArgument) {
+  const struct {
+    const char* name;
+    std::wstring address;
+    bool opened;
+  } cases[] = {
+      {"http", L"http://www.corvo.example/expand/xp?from=7.0.6.18", true},
+      {"https in capitals, with commas", L"HTTPS://corvo.example/a,b?c=1,2", true},
+      {"a quote ends the argument", L"http://corvo.example/\" /select,C:\\Windows\\notepad.exe", false},
+      {"a blank", L"http://corvo.example/a /root,C:\\", false},
+      {"an explorer switch", L"/select,C:\\Windows\\notepad.exe", false},
+      {"another scheme", L"file:///C:/Windows/notepad.exe", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeleteFileW(kExplorerLog);
+    EXPECT_EQ(RunForBoolean("return Lua_RunAsCurrentUserLevel(address)", {{"address", c.address}}), c.opened);
+    if (c.opened) {
+      EXPECT_EQ(ReadLogLines(kExplorerLog), std::vector<std::wstring>{Explorer() + L" \"" + c.address + L"\""});
+    } else {
+      EXPECT_FALSE(Exists(kExplorerLog));
+    }
+  }
+}
+
 TEST_F(ExecTest, ShellExecStartsHiddenWithoutWaiting) {
   EXPECT_TRUE(RunForBoolean("return Lua_ShellExec(p, '--sleep=5000')", {{"p", program}}));
   EXPECT_TRUE(WaitForLine(log, L"show=0"));

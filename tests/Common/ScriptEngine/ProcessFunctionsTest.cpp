@@ -2,6 +2,7 @@
 // Lua_TaskKill, Lua_KillAllTaskByName and Lua_KillAllTaskByPath against
 // copies of the recorder fixture running under their own names.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <set>
 
 #include "ChildProcess.h"
+#include "DebugOutputRecorder.h"
 #include "LogLines.h"
 #include "ScriptRun.h"
 #include "TestPaths.h"
@@ -192,26 +194,103 @@ TEST_F(ProcessFunctionsTest, KillAllTaskByNameEndsEveryCopyButNeverTheInstaller)
   EXPECT_TRUE(RunForBoolean("return Lua_KillAllTaskByName('klp_not_running.exe')"));
 }
 
-TEST_F(ProcessFunctionsTest, KillAllTaskByPathEndsWhatRunsFromFoldersStartingWithTheText) {
+// The ways a script names the same folder.
+struct FolderCall {
+  const char* name;
+  const char* call;
+};
+
+// With a folder, only the program that is that folder's file of the name:
+// not one in a folder whose name starts with the same text, nor one below.
+TEST_F(ProcessFunctionsTest, KillAllTaskByNameWithAFolderEndsOnlyThatFoldersProgram) {
   SetEnvironmentVariableW(L"KLP_KILL_DIR", dir.path().c_str());
-  struct Case {
-    const char* name;
-    const char* call;
-  } cases[] = {
+  const FolderCall cases[] = {
+      {"folder as given", "return Lua_KillAllTaskByName('klp_named.exe', folder)"},
+      {"other case, trailing backslash", "return Lua_KillAllTaskByName('KLP_NAMED.EXE', string.upper(folder) .. '\\\\')"},
+      {"variables expanded", "return Lua_KillAllTaskByName('klp_named.exe', '%KLP_KILL_DIR%\\\\A')"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildProcess& inA = Start(Copy(L"A\\klp_named.exe"));
+    ChildProcess& below = Start(Copy(L"A\\sub\\klp_named.exe"));
+    ChildProcess& inAB = Start(Copy(L"AB\\klp_named.exe"));
+    EXPECT_TRUE(RunForBoolean(c.call, {{"folder", dir / L"A"}}));
+    EXPECT_TRUE(inA.WaitForExit(5000));
+    EXPECT_TRUE(below.Running());
+    EXPECT_TRUE(inAB.Running());
+    children.clear();
+  }
+}
+
+// A folder is a path: C:\A takes in C:\A\sub, never C:\AB.
+TEST_F(ProcessFunctionsTest, KillAllTaskByPathEndsWhatRunsInsideTheFolder) {
+  SetEnvironmentVariableW(L"KLP_KILL_DIR", dir.path().c_str());
+  const FolderCall cases[] = {
       {"folder as given", "return Lua_KillAllTaskByPath(folder)"},
-      {"other case", "return Lua_KillAllTaskByPath(string.upper(folder))"},
+      {"other case, trailing backslash", "return Lua_KillAllTaskByPath(string.upper(folder) .. '\\\\')"},
       {"variables expanded", "return Lua_KillAllTaskByPath('%KLP_KILL_DIR%\\\\A')"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ChildProcess& inA = Start(Copy(L"A\\klp_path.exe"));
+    ChildProcess& below = Start(Copy(L"A\\sub\\klp_path.exe"));
     ChildProcess& inAB = Start(Copy(L"AB\\klp_path.exe"));
     ChildProcess& inB = Start(Copy(L"B\\klp_path.exe"));
     EXPECT_TRUE(RunForBoolean(c.call, {{"folder", dir / L"A"}}));
     EXPECT_TRUE(inA.WaitForExit(5000));
-    EXPECT_TRUE(inAB.WaitForExit(5000));
+    EXPECT_TRUE(below.WaitForExit(5000));
+    EXPECT_TRUE(inAB.Running());
     EXPECT_TRUE(inB.Running());
     children.clear();
+  }
+}
+
+// A drive root, or a folder that is or holds one of the system's shared
+// folders, is no product's own: the functions end nothing there and say so,
+// even for a program of the name that runs right in it.
+TEST_F(ProcessFunctionsTest, DriveRootsAndSharedSystemFoldersAreRefused) {
+  wchar_t windows[MAX_PATH] = L"";
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  wchar_t system[MAX_PATH] = L"";
+  GetSystemDirectoryW(system, MAX_PATH);
+  const std::wstring profile = ShellFolder(CSIDL_PROFILE);
+  std::wstring upperWindows = windows;
+  CharUpperW(upperWindows.data());
+  const struct {
+    const char* name;
+    std::wstring given;
+    std::wstring runsIn;
+  } cases[] = {
+      {"drive root", L"C:\\", L"C:\\"},
+      {"Windows folder, other case and trailing backslash", upperWindows + L"\\", windows},
+      {"system folder", system, system},
+      {"program files", ShellFolder(CSIDL_PROGRAM_FILES), ShellFolder(CSIDL_PROGRAM_FILES)},
+      {"the user's profile", profile, profile},
+      {"the user's roaming data", ShellFolder(CSIDL_APPDATA), ShellFolder(CSIDL_APPDATA)},
+      {"the folder of the profiles", profile.substr(0, profile.rfind(L'\\')), profile.substr(0, profile.rfind(L'\\'))},
+  };
+  const struct {
+    const wchar_t* function;
+    const char* script;
+  } calls[] = {
+      {L"Lua_KillAllTaskByName", "return Lua_KillAllTaskByName('klp_shared.exe', folder)"},
+      {L"Lua_KillAllTaskByPath", "return Lua_KillAllTaskByPath(folder)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring program = c.runsIn + (c.runsIn.back() == L'\\' ? L"" : L"\\") + L"klp_shared.exe";
+    ASSERT_TRUE(CopyFileW(FixturePath(L"recorder.exe").c_str(), program.c_str(), FALSE));
+    ChildProcess& child = Start(program);
+    for (const auto& call : calls) {
+      SCOPED_TRACE(call.script);
+      DebugOutputRecorder debug;
+      EXPECT_FALSE(RunForBoolean(call.script, {{"folder", c.given}}));
+      EXPECT_TRUE(debug.Contains(L"qv " + std::wstring(call.function) + L": " + c.given +
+                                 L" is a drive root or a shared system folder: nothing is ended\r\n"));
+    }
+    EXPECT_TRUE(child.Running());
+    children.clear();
+    DeleteFileW(program.c_str());
   }
 }
 

@@ -18,6 +18,21 @@ std::wstring WindowsFolder();
 // GetSystemDirectoryW: the system folder (a 32-bit process on 64-bit Windows
 // reaches SysWOW64 through it, as the system redirects it).
 std::wstring SystemFolder();
+// The 64-bit program-files folder as the system records it (empty on 32-bit
+// Windows): a 32-bit process is not told it any other way.
+std::wstring NativeProgramFilesFolder();
+
+// The path in full form: absolute, dots resolved, long names, no trailing
+// backslash but a drive root's ("C:\\"). Empty when the path is empty.
+std::wstring CanonicalFolder(const std::wstring& path);
+
+// True for a drive root and for a folder that is or holds one of the
+// system's shared folders (Windows, system, program files, the profiles and
+// the user's and all users' data folders), as the system reports them: no
+// program of one product lives directly there, so a script that names such
+// a folder for its own programs is wrong or was misled. `folder` is in
+// CanonicalFolder's form.
+bool IsSharedSystemFolder(const std::wstring& folder);
 
 // Starts `program`, a full path, with `arguments` as the rest of its command
 // line. The application name is passed, so nothing is searched for. The

@@ -1,5 +1,8 @@
 #include "ExplorerLaunch.h"
 
+#include <cwchar>
+
+#include "DebugOutput.h"
 #include "SystemFolders.h"
 
 namespace klp {
@@ -25,6 +28,25 @@ bool LaunchThroughExplorer(const std::wstring& program, const std::wstring& para
   return StartExplorer(ExplorerArguments(program, parameters));
 }
 
-bool OpenThroughExplorer(const std::wstring& target) { return StartExplorer(L"\"" + target + L"\""); }
+bool IsWebAddress(const std::wstring& text) {
+  size_t scheme = 0;
+  for (const wchar_t* prefix : {L"http://", L"https://"}) {
+    const size_t length = wcslen(prefix);
+    if (text.size() > length && _wcsnicmp(text.c_str(), prefix, length) == 0) scheme = length;
+  }
+  if (scheme == 0) return false;
+  for (const wchar_t c : text) {
+    if (c <= L' ' || c == L'"' || c == 0x7f) return false;
+  }
+  return true;
+}
+
+bool OpenThroughExplorer(const std::wstring& target) {
+  if (target.find(L'"') != std::wstring::npos) {
+    DebugLine(L"OpenThroughExplorer: %s has a quote: not opened\r\n", target.c_str());
+    return false;
+  }
+  return StartExplorer(L"\"" + target + L"\"");
+}
 
 }  // namespace klp

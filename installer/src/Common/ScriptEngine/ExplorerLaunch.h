@@ -18,9 +18,15 @@ std::wstring ExplorerArguments(const std::wstring& program, const std::wstring& 
 // started.
 bool LaunchThroughExplorer(const std::wstring& program, const std::wstring& parameters);
 
+// An http or https address that explorer.exe takes whole as one quoted
+// argument: no quote, blank or control character that could end it and let
+// the rest reach explorer as switches of its own (/root, /select, ...).
+bool IsWebAddress(const std::wstring& text);
+
 // Opens a web page (or a document) the same way, as its only argument: the
 // signed-in user's browser shows it, not one started with the installer's
-// administrator rights.
+// administrator rights. A target with a quote is refused (traced): it would
+// end the quoted argument.
 bool OpenThroughExplorer(const std::wstring& target);
 
 }  // namespace klp

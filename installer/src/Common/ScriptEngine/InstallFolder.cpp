@@ -12,19 +12,11 @@
 #include "DebugOutput.h"
 #include "FolderRights.h"
 #include "FolderSecurity.h"
+#include "SystemFolders.h"
 #include "WinHandles.h"
 
 namespace klp {
 namespace {
-
-std::wstring FullPath(const std::wstring& path) {
-  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
-  std::wstring full(size, L'\0');
-  full.resize(GetFullPathNameW(path.c_str(), size, full.data(), nullptr));
-  while (full.size() > 3 && full.back() == L'\\') full.pop_back();
-  return full;
-}
 
 // "C:\a\b" gives "C:\", "C:\a", "C:\a\b"; a path not on a drive letter
 // (a share, a device) gives nothing.
@@ -43,32 +35,16 @@ std::wstring ShellFolder(int csidl) {
   return SUCCEEDED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder)) ? folder : L"";
 }
 
-// The 64-bit program-files folder as the system records it; a 32-bit
-// process is not told it any other way.
-std::wstring NativeProgramFiles() {
-  UniqueRegKey key;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
-                    KEY_QUERY_VALUE | KEY_WOW64_64KEY, key.receive()) != ERROR_SUCCESS) {
-    return L"";
-  }
-  wchar_t folder[MAX_PATH] = L"";
-  DWORD size = sizeof folder;
-  if (RegGetValueW(key.get(), nullptr, L"ProgramW6432Dir", RRF_RT_REG_SZ, nullptr, folder, &size) != ERROR_SUCCESS) {
-    return L"";
-  }
-  return folder;
-}
-
 bool IsInside(const std::wstring& path, const std::wstring& folder) {
   if (folder.empty()) return false;
-  std::wstring prefix = FullPath(folder);
+  std::wstring prefix = CanonicalFolder(folder);
   if (prefix.back() != L'\\') prefix += L'\\';
   return path.size() > prefix.size() && _wcsnicmp(path.c_str(), prefix.c_str(), prefix.size()) == 0;
 }
 
 bool InProgramFiles(const std::wstring& path) {
   for (const std::wstring& folder :
-       {ShellFolder(CSIDL_PROGRAM_FILES), ShellFolder(CSIDL_PROGRAM_FILESX86), NativeProgramFiles()}) {
+       {ShellFolder(CSIDL_PROGRAM_FILES), ShellFolder(CSIDL_PROGRAM_FILESX86), NativeProgramFilesFolder()}) {
     if (IsInside(path, folder)) return true;
   }
   return false;
@@ -178,7 +154,7 @@ bool CheckPath(const std::wstring& full, Missing missing, bool& existed) {
 }  // namespace
 
 bool PrepareInstallFolder(const std::wstring& path) {
-  const std::wstring full = FullPath(path);
+  const std::wstring full = CanonicalFolder(path);
   bool existed = false;
   if (!CheckPath(full, Missing::kMake, existed)) return false;
   if (existed) {
@@ -193,7 +169,7 @@ bool PrepareInstallFolder(const std::wstring& path) {
 
 bool IsTrustedInstallFolder(const std::wstring& path) {
   bool existed = false;
-  return CheckPath(FullPath(path), Missing::kRefuse, existed);
+  return CheckPath(CanonicalFolder(path), Missing::kRefuse, existed);
 }
 
 }  // namespace klp

@@ -1,26 +1,10 @@
 #include "KLPProcessToolHelp.h"
 
-#include <psapi.h>
-
-#include <cwchar>
-#include <vector>
-
 #include "DebugOutput.h"
 #include "WinHandles.h"
 
 namespace klp {
 namespace {
-
-// "\Device\HarddiskVolume3\dir\file.exe": the device name is the text before
-// the third backslash.
-size_t DeviceNameLength(const std::wstring& path) {
-  size_t position = std::wstring::npos;
-  for (int count = 0; count < 3; ++count) {
-    position = path.find(L'\\', position + 1);  // npos + 1 starts at 0
-    if (position == std::wstring::npos) return path.size();
-  }
-  return position;
-}
 
 BOOL CALLBACK AskToClose(HWND window, LPARAM processId) {
   DWORD owner = 0;
@@ -58,65 +42,64 @@ std::optional<DWORD> FirstProcessIdByName(const std::wstring& name) {
   return found;
 }
 
-bool DriveMap::Ready() {
-  if (!built_) Build();
-  return ready_;
+UniqueHandle OpenProcessToEnd(DWORD processId) {
+  return UniqueHandle(
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId));
 }
 
-std::wstring DriveMap::DriveOf(const std::wstring& device) {
-  if (!built_) Build();
-  const auto it = drives_.find(device);
-  return it == drives_.end() ? std::wstring() : it->second;
-}
-
-void DriveMap::Build() {
-  built_ = true;
-  const DWORD size = GetLogicalDriveStringsW(0, nullptr);
-  std::vector<wchar_t> list(size + 1, L'\0');
-  if (size == 0 || GetLogicalDriveStringsW(size, list.data()) == 0) {
-    KLP_REPORT_FAILURE(L"GetLogicalDriveStrings failed");
-    return;
+std::optional<std::wstring> ImagePathOf(HANDLE process) {
+  std::wstring image(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD size = static_cast<DWORD>(image.size());
+    if (QueryFullProcessImageNameW(process, 0, image.data(), &size)) {
+      image.resize(size);
+      return image;
+    }
+    // Paths past MAX_PATH: a larger buffer, up to the longest path there is.
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || image.size() >= 32768) return std::nullopt;
+    image.resize(image.size() * 4);
   }
-  ready_ = true;
-  for (const wchar_t* root = list.data(); *root; root += wcslen(root) + 1) {
-    const std::wstring drive(root, wcsnlen(root, 2));
-    wchar_t device[MAX_PATH] = L"";
-    if (QueryDosDeviceW(drive.c_str(), device, MAX_PATH)) drives_[device] = drive;
-  }
-}
-
-std::optional<std::wstring> GetImagePath(DWORD processId, DriveMap& drives) {
-  wchar_t image[MAX_PATH] = L"";
-  {
-    UniqueHandle process(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId));
-    if (!process || !GetProcessImageFileNameW(process.get(), image, MAX_PATH)) return std::nullopt;
-  }
-  if (!drives.Ready()) return std::nullopt;
-  const std::wstring path = image;
-  const size_t device = DeviceNameLength(path);
-  return drives.DriveOf(path.substr(0, device)) + path.substr(device);
 }
 
 std::optional<std::wstring> GetImagePath(DWORD processId) {
-  DriveMap drives;
-  return GetImagePath(processId, drives);
+  const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  if (!process) return std::nullopt;
+  return ImagePathOf(process.get());
+}
+
+std::optional<std::vector<OpenedProcess>> OpenMatchingProcesses(
+    const std::function<bool(const PROCESSENTRY32W&)>& listed, const std::function<bool(const std::wstring&)>& matches) {
+  EnablePrivilege(SE_DEBUG_NAME, true);
+  std::vector<OpenedProcess> found;
+  const bool read = ForEachProcess([&](const PROCESSENTRY32W& entry) {
+    if (entry.th32ProcessID == GetCurrentProcessId() || !listed(entry)) return;  // never the installer itself
+    UniqueHandle process = OpenProcessToEnd(entry.th32ProcessID);
+    if (!process) return;  // gone since the list was taken, or not ours to end
+    auto image = ImagePathOf(process.get());
+    if (image && matches(*image)) found.push_back({entry.th32ProcessID, std::move(*image), std::move(process)});
+  });
+  if (!read) return std::nullopt;
+  return found;
+}
+
+bool EndProcess(HANDLE process, DWORD graceMs, DWORD waitMs) {
+  // The id names this process for as long as the handle is open.
+  EnumWindows(AskToClose, static_cast<LPARAM>(GetProcessId(process)));
+  if (WaitForSingleObject(process, graceMs) == WAIT_TIMEOUT) TerminateProcess(process, 0);
+  return WaitForSingleObject(process, waitMs) == WAIT_OBJECT_0;
 }
 
 bool TerminateProcessById(DWORD processId, DWORD graceMs, DWORD waitMs) {
   if (processId == 0) return true;
-  EnumWindows(AskToClose, static_cast<LPARAM>(processId));
   EnablePrivilege(SE_DEBUG_NAME, true);
-  UniqueHandle process(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, processId));
+  const UniqueHandle process = OpenProcessToEnd(processId);
   if (!process) {
     // A process that ended between the list and here counts as ended.
     if (GetLastError() == ERROR_INVALID_PARAMETER) return true;
     KLP_REPORT_FAILURE(L"OpenProcess failed!");
     return false;
   }
-  if (WaitForSingleObject(process.get(), graceMs) == WAIT_TIMEOUT) {
-    TerminateProcess(process.get(), 0);
-  }
-  return WaitForSingleObject(process.get(), waitMs) == WAIT_OBJECT_0;
+  return EndProcess(process.get(), graceMs, waitMs);
 }
 
 bool EnablePrivilege(const wchar_t* name, bool enable) {

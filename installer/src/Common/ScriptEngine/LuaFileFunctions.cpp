@@ -18,6 +18,7 @@
 #include "ScriptFunctions.h"
 #include "ShellFileOperation.h"
 #include "UnattendedRun.h"
+#include "UserPlaceCopy.h"
 
 using namespace klp;
 
@@ -113,6 +114,14 @@ int Lua_CreateDirectory(lua_State* L) {
 }
 
 int Lua_CopyFile(lua_State* L) {
+  // "user" as the fourth argument: the folder's contents into a place that
+  // the signed-in user controls, never through a link (see UserPlaceCopy.h).
+  if (args::IsGiven(L, 4)) {
+    const std::wstring mode = args::Text(L, 4);
+    if (mode == L"user") return results::Boolean(L, CopyIntoUserPlace(args::Path(L, 1), args::Path(L, 2)));
+    DebugLine(L"Lua_CopyFile: unknown kind of place %s\r\n", mode.c_str());
+    return results::Boolean(L, false);
+  }
   return RunTransfer(L, {L"Lua_CopyFile", FO_COPY, kCopyFlags, L"Copy %s to %s !", L"Copy %s to %s failed!"});
 }
 

@@ -4,14 +4,15 @@
 
 #include <lua.h>
 
-#include <cwchar>
-#include <set>
 #include <vector>
 
+#include "DebugOutput.h"
 #include "KLPProcessToolHelp.h"
+#include "PathText.h"
 #include "ScriptArgs.h"
 #include "ScriptFunctions.h"
 #include "ServiceCommand.h"
+#include "SystemFolders.h"
 
 using namespace klp;
 
@@ -24,6 +25,25 @@ namespace {
 // minutes, so each of those gets a moment.
 constexpr DWORD kProgramGraceMs = 3000;
 constexpr DWORD kSweepGraceMs = 50;
+
+// Paths compare as the file system compares names: whole, in any case.
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+// The folder that a script names for its product's programs, in full form;
+// empty (and traced) when it is a drive root or one of the system's shared
+// folders, where programs of every kind live: ending what runs there by a
+// name would end other vendors' programs and the system's own.
+std::wstring ProductFolder(const wchar_t* function, const std::wstring& given) {
+  const std::wstring folder = CanonicalFolder(given);
+  if (IsSharedSystemFolder(folder)) {
+    DebugLine(L"%s: %s is a drive root or a shared system folder: nothing is ended\r\n", function, given.c_str());
+    return L"";
+  }
+  return folder;
+}
 
 }  // namespace
 
@@ -67,45 +87,40 @@ int Lua_TaskKill(lua_State* L) {
 
 int Lua_KillAllTaskByName(lua_State* L) {
   const std::wstring name = args::Text(L, 1);
-  // With a folder, only the processes whose program lies inside it: another
-  // vendor's program of the same name is not ours to end.
-  std::wstring folder;
+  // With a folder, only the process whose program is that folder's file of
+  // this name: another vendor's program of the same name, or one in a
+  // folder below, is not ours to end.
+  std::wstring expected;
   if (args::IsGiven(L, 2)) {
-    folder = args::Path(L, 2);
-    if (folder.empty()) return results::Boolean(L, true);
-    if (folder.back() != L'\\') folder += L'\\';
+    const std::wstring folder = ProductFolder(L"Lua_KillAllTaskByName", args::Path(L, 2));
+    if (folder.empty()) return results::Boolean(L, false);
+    expected = JoinPath(folder, name);
   }
-  DriveMap drives;
-  std::set<DWORD> ids;  // ended in ascending id order
-  const bool listed = ForEachProcess([&](const PROCESSENTRY32W& entry) {
-    if (!HasExecutableName(entry, name)) return;
-    if (!folder.empty()) {
-      const auto image = GetImagePath(entry.th32ProcessID, drives);
-      if (!image || _wcsnicmp(image->c_str(), folder.c_str(), folder.size()) != 0) return;
-    }
-    ids.insert(entry.th32ProcessID);
-  });
-  if (!listed) return results::Boolean(L, false);
+  const auto found = OpenMatchingProcesses([&](const PROCESSENTRY32W& entry) { return HasExecutableName(entry, name); },
+                                           [&](const std::wstring& image) {
+                                             // The program read through the handle, not the listed id's.
+                                             if (!expected.empty()) return SamePath(image, expected);
+                                             return SamePath(image.substr(image.rfind(L'\\') + 1), name);
+                                           });
+  if (!found) return results::Boolean(L, false);
   bool allEnded = true;
-  for (DWORD id : ids) {
-    if (id == GetCurrentProcessId()) continue;  // never the installer itself
-    allEnded = TerminateProcessById(id, kSweepGraceMs, kSweepGraceMs) && allEnded;
+  for (const OpenedProcess& process : *found) {
+    allEnded = EndProcess(process.handle.get(), kSweepGraceMs, kSweepGraceMs) && allEnded;
   }
   return results::Boolean(L, allEnded);
 }
 
 int Lua_KillAllTaskByPath(lua_State* L) {
-  const std::wstring folder = args::Path(L, 1);
-  if (!PathIsDirectoryW(folder.c_str())) return results::Boolean(L, false);
-  DriveMap drives;
-  std::vector<DWORD> inFolder;
-  // A text prefix: the folder C:\A also takes in C:\AB.
-  const bool listed = ForEachProcess([&](const PROCESSENTRY32W& entry) {
-    const auto image = GetImagePath(entry.th32ProcessID, drives);
-    if (image && _wcsnicmp(image->c_str(), folder.c_str(), folder.size()) == 0) inFolder.push_back(entry.th32ProcessID);
-  });
-  if (!listed) return results::Boolean(L, false);
-  for (DWORD id : inFolder) TerminateProcessById(id, kProgramGraceMs, kProgramGraceMs);
+  const std::wstring folder = ProductFolder(L"Lua_KillAllTaskByPath", args::Path(L, 1));
+  if (folder.empty() || !PathIsDirectoryW(folder.c_str())) return results::Boolean(L, false);
+  const std::wstring inside = folder + L"\\";
+  const auto found = OpenMatchingProcesses([](const PROCESSENTRY32W&) { return true; },
+                                           [&](const std::wstring& image) {
+                                             return image.size() > inside.size() &&
+                                                    SamePath(image.substr(0, inside.size()), inside);
+                                           });
+  if (!found) return results::Boolean(L, false);
+  for (const OpenedProcess& process : *found) EndProcess(process.handle.get(), kProgramGraceMs, kProgramGraceMs);
   return results::Boolean(L, true);
 }
 

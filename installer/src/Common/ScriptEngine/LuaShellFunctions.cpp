@@ -118,6 +118,9 @@ int Lua_ShellExec(lua_State* L) {
 
 int Lua_RunAsCurrentUserLevel(lua_State* L) {
   const std::wstring program = args::Text(L, 1);
+  // A web page: the address is explorer's only argument (a page takes no
+  // parameters), so the user's browser opens it at the user's level.
+  if (IsWebAddress(program)) return results::Boolean(L, OpenThroughExplorer(program));
   if (!PathFileExistsW(program.c_str())) {
     DebugMissingPath(L"Lua_RunAsCurrentUserLevel", program);
     return results::Boolean(L, false);
