@@ -34,26 +34,57 @@ class QXBaseLogTest : public ::testing::Test {
   std::wstring Path(const std::wstring& name) { return folder + L"\\" + name; }
 };
 
-TEST_F(QXBaseLogTest, CleaningKeepsTodayAndOtherFamilies) {
+// Only "<base>_<YYYY-MM-DD>.log" of the family is an older log; a base that
+// holds "_" itself, as every run log's does, is matched whole.
+TEST_F(QXBaseLogTest, CleaningRemovesOnlyOlderDatedLogsOfTheFamily) {
   struct Entry {
     std::wstring name;
+    bool folder;
     bool kept;
   };
   const Entry entries[] = {
-      {Today(L"app"), true},           {L"app_2024-01-03.log", false}, {L"app_old.txt", false},
-      {L"app", false},                 {L"application_1.log", true},   {L"appx_2024-01-03.log", true},
-      {L"other_2024-01-03.log", true}, {L"\u5f20_2024-01-03.log", true},
+      {Today(L"Install_96"), false, true},
+      {L"Install_96_2024-01-03.log", false, false},
+      {L"Install_96_1999-12-31.log", false, false},
+      {L"Install_960_2024-01-03.log", false, true},   // another application's
+      {L"Install_2024-01-03.log", false, true},       // the family "Install"
+      {L"Uninstall_96_2024-01-03.log", false, true},
+      {L"Install_96_notes.txt", false, true},
+      {L"Install_96.log", false, true},
+      {L"Install_96_2024-01-03.txt", false, true},
+      {L"Install_96_2024-01-03.log.bak", false, true},
+      {L"Install_96_2024-1-03.log", false, true},     // not a date as the log writes it
+      {L"Install_96_2024-13-03.log", false, true},
+      {L"Install_96_2024-01-32.log", false, true},
+      {L"Install_96_2024-01-0x.log", false, true},
+      {L"\u5f20_2024-01-03.log", false, true},
+      {L"Install_96_2024-01-02.log", true, true},     // a folder of that name is not a log
   };
-  for (const Entry& e : entries) test::WriteFile(Path(e.name), "x");
-  CQXBaseLog::CleanOldLogs(folder, L"app");
+  for (const Entry& e : entries) {
+    if (e.folder) {
+      ASSERT_TRUE(CreateDirectoryW(Path(e.name).c_str(), nullptr));
+      test::WriteFile(Path(e.name) + L"\\inside.txt", "x");
+    } else {
+      test::WriteFile(Path(e.name), "x");
+    }
+  }
+  CQXBaseLog::CleanOldLogs(folder, L"Install_96");
   for (const Entry& e : entries) EXPECT_EQ(test::Exists(Path(e.name)), e.kept) << WideToUtf8(e.name);
+  EXPECT_TRUE(test::Exists(Path(L"Install_96_2024-01-02.log\\inside.txt")));
 }
 
-TEST_F(QXBaseLogTest, BaseWithUnderscoreMatchesNothing) {
-  const std::wstring older = L"Install_96_2024-01-04.log";
-  test::WriteFile(Path(older), "x");
-  CQXBaseLog::CleanOldLogs(folder, L"Install_96");
-  EXPECT_TRUE(test::Exists(Path(older)));
+// A link with an older log's name (the test bed made C:\\Install_42_2024-01-05.log
+// a link to C:\\klp-log-link-target) goes as a link, if at all: the folder it
+// points at keeps its files. (Windows removes the link; Wine cannot remove a
+// link to a folder that holds files.)
+TEST(QXBaseLogLinkTest, LinkWithAnOlderLogsNameIsNeverFollowed) {
+  const std::wstring link = L"C:\\Install_42_2024-01-05.log";
+  const std::wstring target = L"C:\\klp-log-link-target";
+  CreateDirectoryW(target.c_str(), nullptr);
+  test::WriteFile(target + L"\\keep.txt", "x");
+  ASSERT_NE(GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u) << "made by tests/wine-run";
+  CQXBaseLog::CleanOldLogs(L"C:", L"Install_42");
+  EXPECT_EQ(test::ReadFile(target + L"\\keep.txt"), "x");
 }
 
 TEST_F(QXBaseLogTest, OpensTodaysDatedFile) {

@@ -6,10 +6,10 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <mutex>
 #include <string>
 
+#include "DebugOutput.h"
 #include "TextConvert.h"
 #include "WinHandles.h"
 
@@ -83,6 +83,28 @@ std::wstring DatedName(const std::wstring& path) {
   return path.substr(0, dot) + L"_" + TodayText() + path.substr(dot);
 }
 
+// A date as the log names its files: YYYY-MM-DD, month and day in range.
+bool IsDayText(const std::wstring& text) {
+  if (text.size() != 10 || text[4] != L'-' || text[7] != L'-') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (text[i] < L'0' || text[i] > L'9') return false;
+  }
+  const int month = (text[5] - L'0') * 10 + (text[6] - L'0');
+  const int day = (text[8] - L'0') * 10 + (text[9] - L'0');
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+// Exactly `base`_YYYY-MM-DD.log: the base is matched whole, whatever "_" it
+// holds itself.
+bool IsDatedLogOf(const std::wstring& name, const std::wstring& base) {
+  const std::wstring prefix = base + L"_";
+  const std::wstring extension = L".log";
+  constexpr size_t kDay = 10;
+  return name.size() == prefix.size() + kDay + extension.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+         IsDayText(name.substr(prefix.size(), kDay)) &&
+         name.compare(prefix.size() + kDay, extension.size(), extension) == 0;
+}
+
 }  // namespace
 
 void CQXBaseLog::InitLogger(const std::wstring& path) {
@@ -120,17 +142,21 @@ void CQXBaseLog::Write(const std::wstring& line) {
 void CQXBaseLog::CleanOldLogs(const std::wstring& folder, const std::wstring& base) {
   const std::wstring today = base + L"_" + TodayText() + L".log";
   WIN32_FIND_DATAW entry{};
-  UniqueFindHandle search(FindFirstFileW((folder + L"\\*.*").c_str(), &entry));
+  UniqueFindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &entry));
   if (!search) {
-    std::printf("%s", "搜索失败!");
+    DebugLine(L"CQXBaseLog::CleanOldLogs cannot list %s (error %lu)", folder.c_str(), GetLastError());
     return;
   }
-  // The entry FindFirstFileW gave is not looked at; the walk starts after it.
-  while (FindNextFileW(search.get(), &entry)) {
+  do {
     const std::wstring name = entry.cFileName;
-    if (name == L"." || name == L".." || name == today) continue;
-    if (name.substr(0, name.find(L'_')) == base) DeleteFileW((folder + L"\\" + name).c_str());
-  }
+    if (name == today || !IsDatedLogOf(name, base)) continue;
+    const std::wstring path = folder + L"\\" + name;
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      DeleteFileW(path.c_str());  // a file, or a link or second name of one: only this name goes
+    } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      RemoveDirectoryW(path.c_str());  // a link to a folder goes as a link; a folder of that name stays
+    }
+  } while (FindNextFileW(search.get(), &entry));
 }
 
 }  // namespace klp

@@ -23,8 +23,9 @@ class CQXBaseLog {
   void InitLogger(const std::wstring& path);
   // One line into the log (UTF-8), when it is open.
   void Write(const std::wstring& line);
-  // Deletes the entries of `folder` whose name before its first "_" equals
-  // `base`, except today's file `base`_YYYY-MM-DD.log.
+  // Deletes the older daily files of `base` in `folder`: the entries named
+  // exactly `base`_YYYY-MM-DD.log, except today's. A link of such a name goes
+  // as a link; a folder of such a name stays.
   static void CleanOldLogs(const std::wstring& folder, const std::wstring& base);
 
  private:
