@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <spdlog/spdlog.h>
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "DebugOutputRecorder.h"
@@ -119,6 +121,46 @@ TEST_F(QXBaseLogTest, HardLinkPlantedAtTodaysNameIsReplacedAndItsFileKept) {
   spdlog::drop("both");
   EXPECT_EQ(test::ReadFile(target), "system file");
   EXPECT_NE(test::ReadFile(today).find("a line of the run"), std::string::npos);
+}
+
+// A local time of this machine (the log's clock).
+std::chrono::system_clock::time_point LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  return std::chrono::system_clock::from_time_t(std::mktime(&t));
+}
+
+// A run that crosses midnight: each line goes into the file of its own day,
+// and the new day's file is opened as safely as the first (a second name of
+// another file planted there is replaced, that file kept).
+TEST_F(QXBaseLogTest, LinesAfterMidnightGoIntoTheNewDaysFile) {
+  const std::wstring target = Path(L"target.dll");
+  test::WriteFile(target, "system file");
+  const std::wstring dayOne = Path(L"Install_8_2031-05-09.log");
+  const std::wstring dayTwo = Path(L"Install_8_2031-05-10.log");
+  ASSERT_TRUE(CreateHardLinkW(dayTwo.c_str(), target.c_str(), nullptr)) << GetLastError();
+  CQXBaseLog::Instance().InitLogger(Path(L"Install_8.log"));
+  const auto logger = spdlog::get("both");
+  ASSERT_NE(logger, nullptr);
+  logger->log(LocalTime(2031, 5, 9, 23, 59, 59), spdlog::source_loc{}, spdlog::level::info, "before midnight");
+  logger->log(LocalTime(2031, 5, 10, 0, 0, 1), spdlog::source_loc{}, spdlog::level::info, "after midnight");
+  logger->log(LocalTime(2031, 5, 10, 0, 0, 2), spdlog::source_loc{}, spdlog::level::info, "later on");
+  spdlog::drop("both");
+  const std::string one = test::ReadFile(dayOne);
+  const std::string two = test::ReadFile(dayTwo);
+  EXPECT_NE(one.find("[2031-05-09 23:59:59.000]"), std::string::npos) << one;
+  EXPECT_NE(one.find("before midnight"), std::string::npos) << one;
+  EXPECT_EQ(one.find("after"), std::string::npos) << one;
+  EXPECT_NE(two.find("after midnight"), std::string::npos) << two;
+  EXPECT_NE(two.find("later on"), std::string::npos) << two;
+  EXPECT_EQ(two.find("before"), std::string::npos) << two;
+  EXPECT_EQ(test::ReadFile(target), "system file");
 }
 
 }  // namespace

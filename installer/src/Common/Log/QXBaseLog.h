@@ -1,7 +1,8 @@
 // The installer's dated log file: today's file of the name family, named as
 // a daily file sink names it, and older daily files of the family removed.
-// It lies in the user's temp folder, so it is opened once, never through a
-// link, and written through that handle only.
+// It lies in the user's temp folder, so each day's file is opened once, never
+// through a link, and written through that handle only; a line of a new day
+// goes into the new day's file.
 #pragma once
 
 #include <memory>
