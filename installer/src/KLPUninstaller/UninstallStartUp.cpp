@@ -83,7 +83,7 @@ int RunUninstaller(HINSTANCE instance) {
   if (!LoadScripts(OwnFolder(), silentAsked)) return 0;
 
   const int appId = engine.GetGlobalInt("global_app_id");
-  const std::wstring logPath = OpenRunLog(L"Uninstall", appId);
+  OpenRunLog(L"Uninstall", appId);
 
   // The installer's own lock: an install and an uninstall of one product
   // never run at the same time, nor two uninstalls.
@@ -105,7 +105,6 @@ int RunUninstaller(HINSTANCE instance) {
     CDlgUninstall wizard;
     RunWizard(wizard);
   }
-  ForgetRunLogAtRestart(logPath);
   return 0;
 }
 
