@@ -31,7 +31,7 @@ const std::vector<AllowedChange> kLeftBehind = {
     {L"* C:\\windows\\Temp\\Cvu*.tmp*",
      "the running uninstaller, moved out of the install folder into a folder of its own until the restart"},
     {L"value HKLM\\SYSTEM\\*\\Control\\Session Manager\\[PendingFileRenameOperations]=*",
-     "deletions at the next restart (logs, the moved uninstaller)"},
+     "deletions at the next restart (the moved uninstaller)"},
     {L"* C:\\users\\*\\AppData\\Roaming\\CADSoftTools*", "the user's own CAD data, kept on purpose"},
     {L"file C:\\ProgramData\\CorvoStandIn*", "the stand-in payload's call log (test double)"},
     {L"file C:\\klp-netsh.log *", "the test prefix's netsh stand-in's record of the firewall commands"},
@@ -142,6 +142,9 @@ TEST_P(UninstallRoundTripTest, SilentUninstallGivesTheMachineBackAsItWas) {
   const std::vector<std::wstring> left = Differences(before, TakeSnapshot(), kLeftBehind);
   for (const std::wstring& line : left) ADD_FAILURE() << WideToUtf8(line);
   ExpectProductGone(folder);
+  // Nothing in the user's temp folder waits for the restart: the system
+  // would carry it out by name, wherever a link made meanwhile leads.
+  EXPECT_EQ(PendingPathsIn(Env(L"TEMP")), std::vector<std::wstring>{});
 
   // The removal is reported like the install, to the uninstall endpoint.
   const std::vector<std::string> calls = log.Lines();

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cwchar>
 #include <future>
 
@@ -55,31 +54,30 @@ TEST(StartUpTest, DebugModeSwitchShowsItsBoxBeforeTheScriptsRun) {
   }
 }
 
-std::wstring LogPath(int appId) {
+std::wstring TempFolder() {
   wchar_t temp[MAX_PATH] = L"";
   GetTempPathW(MAX_PATH, temp);
-  return std::wstring(temp) + L"Install_" + std::to_wstring(appId) + L".log";
+  return temp;
 }
 
 TEST(StartUpTest, SilentInstallAfterTheFirstEventDecidesWhetherTheOtherEventsRun) {
   const struct {
     const wchar_t* installer;
-    int appId;
     std::vector<std::wstring> lines;
   } cases[] = {
-      {L"silent", 9101, kSilentRun},
+      {L"silent", kSilentRun},
       // Configured windowed; KLPSE_BeforeInit sets global_silent_install.
-      {L"silent_from_event", 9103, kSilentRun},
+      {L"silent_from_event", kSilentRun},
   };
+  // The elevated run queues nothing in the user's temp folder for the
+  // restart: the system would carry it out by name, wherever a link that the
+  // user made meanwhile leads. The next run removes the older logs itself.
   for (const auto& c : cases) {
+    ForgetPendingRenames();
     const RunResult result = ExpectRunWithoutBox(c.installer, c.lines);
     // Scripts and events all run on the main thread.
     for (const CapturedLine& line : result.lines) EXPECT_EQ(line.threadId, result.lines[0].threadId);
-    // The undated log path goes away at the next restart.
-    const std::vector<std::wstring> pending = PendingDeletions();
-    const std::wstring log = L"\\??\\" + LogPath(c.appId);
-    EXPECT_TRUE(std::find(pending.begin(), pending.end(), log) != pending.end())
-        << testing::PrintToString(log) << " is not in " << testing::PrintToString(pending);
+    EXPECT_EQ(PendingPathsIn(TempFolder()), std::vector<std::wstring>{});
   }
 }
 

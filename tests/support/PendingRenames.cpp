@@ -32,6 +32,24 @@ std::vector<std::wstring> PendingDeletions() {
   return deletions;
 }
 
+std::vector<std::wstring> PendingPathsIn(const std::wstring& folder) {
+  const std::wstring inside = folder.empty() || folder.back() == L'\\' ? folder : folder + L"\\";
+  const auto lies = [&](std::wstring path) {
+    if (!path.empty() && path[0] == L'!') path.erase(0, 1);
+    if (path.rfind(L"\\??\\", 0) == 0) path.erase(0, 4);
+    return path.size() > inside.size() &&
+           CompareStringOrdinal(path.c_str(), static_cast<int>(inside.size()), inside.c_str(),
+                                static_cast<int>(inside.size()), TRUE) == CSTR_EQUAL;
+  };
+  std::vector<std::wstring> paths;
+  for (const PendingRename& rename : PendingRenames()) {
+    for (const std::wstring& path : {rename.source, rename.target}) {
+      if (lies(path)) paths.push_back(path);
+    }
+  }
+  return paths;
+}
+
 void ForgetPendingRenames() {
   UniqueRegKey key;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, key.receive()) != ERROR_SUCCESS) return;

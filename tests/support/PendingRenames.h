@@ -17,6 +17,10 @@ struct PendingRename {
 std::vector<PendingRename> PendingRenames();
 // The sources of the deletions among them, in order.
 std::vector<std::wstring> PendingDeletions();
+// The sources and targets among them that lie inside `folder` (its own
+// form, with or without a final backslash; compared as Windows compares
+// names, through the NT prefix and the replace mark "!").
+std::vector<std::wstring> PendingPathsIn(const std::wstring& folder);
 // Removes the whole list (a test's clean-up: nothing restarts here).
 void ForgetPendingRenames();
 

@@ -12,6 +12,7 @@
 #include "DebugOutputRecorder.h"
 #include "FolderWalk.h"
 #include "MessageBoxDriver.h"
+#include "PendingRenames.h"
 #include "RegistryRead.h"
 #include "TestPaths.h"
 
@@ -112,6 +113,26 @@ TEST(RegistryReadTest, MultiStringKeepsEmptyTextsInsideTheList) {
   const auto* bytes = reinterpret_cast<const BYTE*>(data);
   EXPECT_EQ(SplitMultiString(std::vector<BYTE>(bytes, bytes + sizeof data)),
             (std::vector<std::wstring>{L"\\??\\C:\\a", L"", L"\\??\\C:\\b", L"\\??\\C:\\c"}));
+}
+
+// Queued as MoveFileEx queues them: a deletion, and a replacing rename whose
+// target carries the "!" mark. A neighbour whose name only starts like the
+// folder's is outside it.
+TEST(PendingRenamesTest, PathsInAFolderAreFoundInEitherPlaceOfARename) {
+  const TempDir dir;
+  const std::wstring inside = dir / L"in";
+  const std::wstring neighbour = dir / L"in2";
+  for (const std::wstring& folder : {inside, neighbour}) ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  WriteFile(inside + L"\\gone.txt", "x");
+  WriteFile(neighbour + L"\\moved.txt", "x");
+  ForgetPendingRenames();
+  ASSERT_TRUE(MoveFileExW((inside + L"\\gone.txt").c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+  ASSERT_TRUE(MoveFileExW((neighbour + L"\\moved.txt").c_str(), (inside + L"\\moved.txt").c_str(),
+                          MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
+  const std::vector<std::wstring> found = PendingPathsIn(inside);
+  ForgetPendingRenames();
+  const std::vector<std::wstring> expected = {L"\\??\\" + inside + L"\\gone.txt", L"!\\??\\" + inside + L"\\moved.txt"};
+  EXPECT_EQ(found, expected);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ int RunInstaller(HINSTANCE instance, const wchar_t* /*commandLine*/) {
   }
 
   const int appId = engine.GetGlobalInt("global_app_id");
-  const std::wstring logPath = OpenRunLog(L"Install", appId);
+  OpenRunLog(L"Install", appId);
 
   // Held until the process ends; never waited on, only its existence counts.
   static UniqueHandle instanceMutex;
@@ -72,7 +72,6 @@ int RunInstaller(HINSTANCE instance, const wchar_t* /*commandLine*/) {
   }
 
   CoUninitialize();
-  ForgetRunLogAtRestart(logPath);
   wizard.reset();
   return 0;
 }

@@ -90,7 +90,7 @@ int RunUninstaller(HINSTANCE instance) {
   if (!LoadScripts(folder, silentAsked)) return 0;
 
   const int appId = engine.GetGlobalInt("global_app_id");
-  const std::wstring logPath = OpenRunLog(L"Uninstall", appId);
+  OpenRunLog(L"Uninstall", appId);
 
   // The installer's own lock: an install and an uninstall of one product
   // never run at the same time, nor two uninstalls.
@@ -112,7 +112,6 @@ int RunUninstaller(HINSTANCE instance) {
     CDlgUninstall wizard;
     RunWizard(wizard);
   }
-  ForgetRunLogAtRestart(logPath);
   return 0;
 }
 

@@ -2,14 +2,16 @@
 
 #include <windows.h>
 
+#include <spdlog/details/os.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <string>
 
+#include "DebugOutput.h"
 #include "TextConvert.h"
 #include "WinHandles.h"
 
@@ -23,25 +25,6 @@ CQXBaseLog& CQXBaseLog::Instance() {
 CQXBaseLog::~CQXBaseLog() = default;
 
 namespace {
-
-// Writes each formatted line through the handle of the file that InitLogger
-// opened: the file is never opened again by its name.
-class HandleSink final : public spdlog::sinks::base_sink<std::mutex> {
- public:
-  explicit HandleSink(UniqueFileHandle file) : file_(std::move(file)) {}
-
- protected:
-  void sink_it_(const spdlog::details::log_msg& message) override {
-    spdlog::memory_buf_t line;
-    formatter_->format(message, line);
-    DWORD written = 0;
-    WriteFile(file_.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-  }
-  void flush_() override {}  // WriteFile hands every line to the system at once
-
- private:
-  UniqueFileHandle file_;
-};
 
 // An earlier run's log of today is appended to when it is a plain file;
 // anything else at that name in the user's temp folder (a link, or a second
@@ -66,21 +49,85 @@ UniqueFileHandle OpenDatedLog(const std::wstring& path) {
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-std::wstring TodayText() {
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
+// The local day of `time` as YYYY-MM-DD, by the clock the lines' own time
+// stamps are printed with, so a file holds the lines that show its date.
+std::wstring DayText(std::time_t time) {
+  const std::tm local = spdlog::details::os::localtime(time);
   wchar_t text[16] = L"";
-  _snwprintf(text, 15, L"%d-%02d-%02d", now.wYear, now.wMonth, now.wDay);
+  _snwprintf(text, 15, L"%d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
   return text;
 }
 
-// `path` with today's date before its extension, as a daily file sink names
-// it: C:\x\Install_96.log gives C:\x\Install_96_2026-12-14.log.
-std::wstring DatedName(const std::wstring& path) {
+std::wstring TodayText() { return DayText(std::time(nullptr)); }
+
+// `path` with `day` before its extension, as a daily file sink names it:
+// C:\x\Install_96.log gives C:\x\Install_96_2026-12-14.log.
+std::wstring DatedName(const std::wstring& path, const std::wstring& day) {
   const size_t name = path.find_last_of(L"\\/") + 1;  // 0 when there is no folder
   size_t dot = path.rfind(L'.');
   if (dot == std::wstring::npos || dot <= name) dot = path.size();  // no extension (or a leading dot only)
-  return path.substr(0, dot) + L"_" + TodayText() + path.substr(dot);
+  return path.substr(0, dot) + L"_" + day + path.substr(dot);
+}
+
+// Writes each formatted line through the handle of a file that OpenDatedLog
+// opened: a file is never opened again by its name. A line of another local
+// day than the open file's goes into that day's file, so a run that crosses
+// midnight leaves each day's lines under the day's name, which is what a
+// later run's clean-up goes by.
+class DailyHandleSink final : public spdlog::sinks::base_sink<std::mutex> {
+ public:
+  DailyHandleSink(std::wstring path, std::wstring day, UniqueFileHandle file)
+      : path_(std::move(path)), day_(std::move(day)), file_(std::move(file)) {}
+
+ protected:
+  void sink_it_(const spdlog::details::log_msg& message) override {
+    const std::wstring day = DayText(spdlog::log_clock::to_time_t(message.time));
+    if (day != day_) Rotate(day);
+    spdlog::memory_buf_t line;
+    formatter_->format(message, line);
+    DWORD written = 0;
+    WriteFile(file_.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  }
+  void flush_() override {}  // WriteFile hands every line to the system at once
+
+ private:
+  // Tried once a day: when the new day's file cannot be made, the lines go on
+  // into the file already open rather than nowhere.
+  void Rotate(const std::wstring& day) {
+    day_ = day;
+    const std::wstring dated = DatedName(path_, day);
+    if (UniqueFileHandle next = OpenDatedLog(dated)) {
+      file_ = std::move(next);
+    } else {
+      DebugLine(L"CQXBaseLog: cannot create %s, the log goes on in the previous day's file", dated.c_str());
+    }
+  }
+
+  const std::wstring path_;
+  std::wstring day_;
+  UniqueFileHandle file_;
+};
+
+// A date as the log names its files: YYYY-MM-DD, month and day in range.
+bool IsDayText(const std::wstring& text) {
+  if (text.size() != 10 || text[4] != L'-' || text[7] != L'-') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (text[i] < L'0' || text[i] > L'9') return false;
+  }
+  const int month = (text[5] - L'0') * 10 + (text[6] - L'0');
+  const int day = (text[8] - L'0') * 10 + (text[9] - L'0');
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+// Exactly `base`_YYYY-MM-DD.log: the base is matched whole, whatever "_" it
+// holds itself.
+bool IsDatedLogOf(const std::wstring& name, const std::wstring& base) {
+  const std::wstring prefix = base + L"_";
+  const std::wstring extension = L".log";
+  constexpr size_t kDay = 10;
+  return name.size() == prefix.size() + kDay + extension.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+         IsDayText(name.substr(prefix.size(), kDay)) &&
+         name.compare(prefix.size() + kDay, extension.size(), extension) == 0;
 }
 
 }  // namespace
@@ -93,13 +140,14 @@ void CQXBaseLog::InitLogger(const std::wstring& path) {
   CleanOldLogs(folder, base);
 
   try {
-    const std::wstring dated = DatedName(path);
+    const std::wstring today = TodayText();
+    const std::wstring dated = DatedName(path, today);
     UniqueFileHandle file = OpenDatedLog(dated);
     if (!file) {
       OutputDebugStringW((L"InitLogger: cannot create " + dated).c_str());
       return;
     }
-    auto sink = std::make_shared<HandleSink>(std::move(file));
+    auto sink = std::make_shared<DailyHandleSink>(path, today, std::move(file));
     auto logger = std::make_shared<spdlog::logger>("both", std::move(sink));
     spdlog::register_logger(logger);
     logger->set_level(spdlog::level::info);
@@ -120,17 +168,21 @@ void CQXBaseLog::Write(const std::wstring& line) {
 void CQXBaseLog::CleanOldLogs(const std::wstring& folder, const std::wstring& base) {
   const std::wstring today = base + L"_" + TodayText() + L".log";
   WIN32_FIND_DATAW entry{};
-  UniqueFindHandle search(FindFirstFileW((folder + L"\\*.*").c_str(), &entry));
+  UniqueFindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &entry));
   if (!search) {
-    std::printf("%s", "搜索失败!");
+    DebugLine(L"CQXBaseLog::CleanOldLogs cannot list %s (error %lu)", folder.c_str(), GetLastError());
     return;
   }
-  // The entry FindFirstFileW gave is not looked at; the walk starts after it.
-  while (FindNextFileW(search.get(), &entry)) {
+  do {
     const std::wstring name = entry.cFileName;
-    if (name == L"." || name == L".." || name == today) continue;
-    if (name.substr(0, name.find(L'_')) == base) DeleteFileW((folder + L"\\" + name).c_str());
-  }
+    if (name == today || !IsDatedLogOf(name, base)) continue;
+    const std::wstring path = folder + L"\\" + name;
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      DeleteFileW(path.c_str());  // a file, or a link or second name of one: only this name goes
+    } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      RemoveDirectoryW(path.c_str());  // a link to a folder goes as a link; a folder of that name stays
+    }
+  } while (FindNextFileW(search.get(), &entry));
 }
 
 }  // namespace klp

@@ -1,7 +1,8 @@
 // The installer's dated log file: today's file of the name family, named as
 // a daily file sink names it, and older daily files of the family removed.
-// It lies in the user's temp folder, so it is opened once, never through a
-// link, and written through that handle only.
+// It lies in the user's temp folder, so each day's file is opened once, never
+// through a link, and written through that handle only; a line of a new day
+// goes into the new day's file.
 #pragma once
 
 #include <memory>
@@ -23,8 +24,9 @@ class CQXBaseLog {
   void InitLogger(const std::wstring& path);
   // One line into the log (UTF-8), when it is open.
   void Write(const std::wstring& line);
-  // Deletes the entries of `folder` whose name before its first "_" equals
-  // `base`, except today's file `base`_YYYY-MM-DD.log.
+  // Deletes the older daily files of `base` in `folder`: the entries named
+  // exactly `base`_YYYY-MM-DD.log, except today's. A link of such a name goes
+  // as a link; a folder of such a name stays.
   static void CleanOldLogs(const std::wstring& folder, const std::wstring& base);
 
  private:

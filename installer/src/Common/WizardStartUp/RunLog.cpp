@@ -18,15 +18,10 @@ std::wstring RunLogPath(const wchar_t* name, int appId) {
   return path;
 }
 
-std::wstring OpenRunLog(const wchar_t* name, int appId) {
+void OpenRunLog(const wchar_t* name, int appId) {
   const std::wstring path = RunLogPath(name, appId);
   DeleteFileW(path.c_str());
   CQXBaseLog::Instance().InitLogger(path);
-  return path;
-}
-
-void ForgetRunLogAtRestart(const std::wstring& path) {
-  MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
 }
 
 }  // namespace klp

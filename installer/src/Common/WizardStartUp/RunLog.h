@@ -1,6 +1,7 @@
 // The run's log file in the temporary folder: "<name>_<application id>.log",
-// opened through the dated log, and marked for deletion at the next restart
-// when the run ends.
+// opened through the dated log. Nothing of it is queued for the restart: the
+// elevated program would have the system delete a name in a folder the user
+// can redirect; the next run's clean-up removes the older dated logs.
 #pragma once
 
 #include <string>
@@ -12,10 +13,6 @@ namespace klp {
 std::wstring RunLogPath(const wchar_t* name, int appId);
 
 // Deletes a file of exactly that path and opens the dated log of that name.
-// Returns the path.
-std::wstring OpenRunLog(const wchar_t* name, int appId);
-
-// The undated path goes away at the next restart.
-void ForgetRunLogAtRestart(const std::wstring& path);
+void OpenRunLog(const wchar_t* name, int appId);
 
 }  // namespace klp
