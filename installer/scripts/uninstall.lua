@@ -342,9 +342,10 @@ local function owns_whole_folder()
 end
 
 -- A record line that stays inside the install folder: relative, no drive or
--- stream, no "." or ".." step.
+-- stream, no "." or ".." step, and no "%": the file functions expand
+-- environment variables, and the environment is the user's.
 local function inside_folder(relative)
-  if relative == "" or string.find(relative, ":", 1, true) or string.match(relative, "^[\\/]") then return false end
+  if relative == "" or string.find(relative, "[:%%]") or string.match(relative, "^[\\/]") then return false end
   for step in string.gmatch(relative, "[^\\/]+") do
     if string.match(step, "^[%. ]*$") then return false end
   end
@@ -366,10 +367,35 @@ local function read_record()
   return entries
 end
 
+-- The code of a path that the delete refused because it passes through a
+-- link (the system's ERROR_REPARSE_POINT_ENCOUNTERED).
+local THROUGH_A_LINK = 4395
+local FILE_ATTRIBUTE_REPARSE_POINT = 1024
+
+-- No folder from the install folder down to this one is a link: past one,
+-- even an empty folder is somebody else's.
+local function no_link_on_the_way(folder)
+  local attributes_of = GLibTab.Kernel32:Get("GetFileAttributesW", "int")
+  if not attributes_of then return false end
+  local path = install_dir
+  for step in string.gmatch(string.sub(folder, #install_dir + 2), "[^\\]+") do
+    path = path .. "\\" .. step
+    local attributes = attributes_of(WString.New(nil, path))
+    if attributes == -1 or attributes == 4294967295 then return false end
+    if math.floor(attributes / FILE_ATTRIBUTE_REPARSE_POINT) % 2 == 1 then return false end
+  end
+  return true
+end
+
 function RemoveInstallFolder()
   local own_exe = Lua_GetModuleFileName()
   local left = {}
   local function on_error(path, code)
+    if code == THROUGH_A_LINK then
+      -- Not ours: it stays, now and at the restart.
+      Lua_Logout("RemoveInstallFolder: not followed, a link on the way " .. path)
+      return
+    end
     if same_path(path, own_exe) and put_aside(path) then return end
     Lua_Logout("RemoveInstallFolder: in use " .. path .. " (" .. tostring(code) .. ")")
     Lua_DeleteFileAfterReboot(path)
@@ -389,7 +415,9 @@ function RemoveInstallFolder()
     Lua_DelFileRecursiveEx(removed[#removed], on_error)
   end
   -- A folder goes only when nothing is left in it.
-  for _, folder in ipairs(folders_below(removed)) do remove_empty_folder(folder) end
+  for _, folder in ipairs(folders_below(removed)) do
+    if no_link_on_the_way(folder) then remove_empty_folder(folder) end
+  end
   remove_empty_folder(install_dir)
   for _, folder in ipairs(folders_below(left)) do Lua_DeleteFileAfterReboot(folder) end
   if #left > 0 then Lua_DeleteFileAfterReboot(install_dir) end

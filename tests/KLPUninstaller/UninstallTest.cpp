@@ -16,6 +16,8 @@
 #include "RegistryRead.h"
 #include "StandIn.h"
 #include "TestInstallers.h"
+#include "TestPaths.h"
+#include "WinHandles.h"
 
 namespace klp::test {
 namespace {
@@ -271,6 +273,38 @@ TEST_F(UninstallTest, FolderNotNamedAfterTheProductKeepsForeignFiles) {
   EXPECT_TRUE(RegKeyAbsent(HKEY_LOCAL_MACHINE, kUninstallKey));
   for (const std::wstring& name : mine) DeleteFileW((folder + L"\\" + name).c_str());
   for (const wchar_t* sub : {L"\\log", L"\\ShellExt", L"\\ZipUpdater", L""}) RemoveDirectoryW((folder + sub).c_str());
+}
+
+// A folder shared with a user: they may add a link to a folder of theirs
+// and lines through it, or through the environment, to the install's
+// record. The uninstall runs as administrator and deletes nothing of
+// theirs, now or at the restart; the product's own files all go.
+TEST_F(UninstallTest, RecordLinesPastALinkOrThroughTheEnvironmentLeaveTheUsersFiles) {
+  const std::wstring folder = L"C:\\Shared";
+  const std::wstring victim = L"C:\\Victim";  // the test bed linked C:\\Shared\\j to it (KLP_PREFIX_LINKS)
+  const std::vector<std::wstring> theirs = {L"report.docx", L"held.docx", L"sub\\notes.txt", L"elsewhere.docx"};
+  for (const wchar_t* sub : {L"", L"\\sub", L"\\empty"}) CreateDirectoryW((victim + sub).c_str(), nullptr);
+  for (const std::wstring& name : theirs) WriteFile(victim + L"\\" + name, "the user's");
+  const DWORD link = GetFileAttributesW((folder + L"\\j").c_str());
+  ASSERT_TRUE(link != INVALID_FILE_ATTRIBUTES && (link & FILE_ATTRIBUTE_REPARSE_POINT)) << "made by tests/wine-run";
+  EXPECT_EQ(Install(L"/d=" + folder), folder);
+  WriteFile(folder + L"\\Uninst.lst", ReadFile(folder + L"\\Uninst.lst") +
+                                          "\r\nj\\report.docx\r\nj\\held.docx\r\nj\\sub\\\r\nj\\empty\\gone.txt\r\n"
+                                          "%KLP_UP%\\Victim\\elsewhere.docx\r\n");
+  ScopedEnv up(L"KLP_UP", L"..");
+  UniqueFileHandle held(
+      CreateFileW((victim + L"\\held.docx").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  UninstallSilently(folder);
+  held.reset();
+  for (const std::wstring& name : theirs) EXPECT_EQ(ReadFile(victim + L"\\" + name), "the user's") << WideToUtf8(name);
+  EXPECT_TRUE(Exists(victim + L"\\empty"));
+  for (const std::wstring& path : PendingDeletions()) {
+    EXPECT_EQ(path.find(L"Victim"), std::wstring::npos) << WideToUtf8(path);
+    EXPECT_EQ(path.find(L"Shared\\j"), std::wstring::npos) << WideToUtf8(path);
+  }
+  for (const wchar_t* name : {L"Corvo.exe", L"" STANDIN_VERSION, L"ShellExt", L"Uninstall.exe", L"Uninst.lst"})
+    EXPECT_FALSE(Exists(folder + L"\\" + name)) << WideToUtf8(name);
+  EXPECT_TRUE(RegKeyAbsent(HKEY_LOCAL_MACHINE, kUninstallKey));
 }
 
 // An install folder near the length limit: the uninstall entry's records

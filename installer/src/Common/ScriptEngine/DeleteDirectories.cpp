@@ -1,12 +1,15 @@
 // The folder walk behind the recursive script deletes: everything inside
-// goes first, read-only files included, then the folder itself.
+// goes first, read-only files included, then the folder itself. Every entry
+// is opened and deleted from its own handle (EntryDelete.h), so nothing is
+// deleted through a link: not one inside the folder, nor one on the way to
+// it.
 #include <windows.h>
-#include <shlwapi.h>
 
 #include <cwchar>
 #include <string>
 
 #include "DebugOutput.h"
+#include "EntryDelete.h"
 #include "KLPScriptEngine.h"
 #include "PathText.h"
 #include "WinHandles.h"
@@ -14,62 +17,80 @@
 namespace klp {
 namespace {
 
-std::wstring CurrentDirectory() {
-  std::wstring current(GetCurrentDirectoryW(0, nullptr), L'\0');
-  current.resize(GetCurrentDirectoryW(static_cast<DWORD>(current.size()), current.data()));
-  return current;
-}
-
 bool IsDot(const wchar_t* name) { return wcscmp(name, L".") == 0 || wcscmp(name, L"..") == 0; }
 
-void DeleteEntries(const std::wstring& pattern, const std::wstring& folder, const wchar_t* traceName,
-                   const DeleteErrorHandler& onError);
-
-void Walk(const wchar_t* traceName, const std::wstring& path, const DeleteErrorHandler& onError) {
-  DebugLine(L"%s %s", traceName, path.c_str());
-  // A link given as the folder to delete goes as a link: whoever made it
-  // may have pointed it at a folder the walk must never enter.
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    const BOOL removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(path.c_str())
-                                                                 : DeleteFileW(path.c_str());
-    if (!removed && onError) onError(path, GetLastError());
-    return;
+bool SameOrInside(const std::wstring& path, const std::wstring& folder) {
+  const size_t length = folder.size();
+  if (path.size() < length || CompareStringOrdinal(path.c_str(), static_cast<int>(length), folder.c_str(),
+                                                   static_cast<int>(length), TRUE) != CSTR_EQUAL) {
+    return false;
   }
-  const bool isFolder = PathIsDirectoryW(path.c_str()) != FALSE;
-  if (!isFolder) {
-    // Not a folder: the path is a pattern of its own, so "C:\logs\*.log"
-    // deletes the matching files and removes no folder.
-    DeleteEntries(path, ParentFolder(path), traceName, onError);
-    return;
-  }
-  DeleteEntries(JoinPath(path, L"*.*"), path, traceName, onError);
-  // A folder that is the process's current directory cannot be removed.
-  if (CurrentDirectory() == path) SetCurrentDirectoryW(ParentFolder(path).c_str());
-  RemoveDirectoryW(path.c_str());
+  return path.size() == length || path[length] == L'\\';
 }
 
-void DeleteEntries(const std::wstring& pattern, const std::wstring& folder, const wchar_t* traceName,
+// The process's current directory holds its folder open, so that folder and
+// those above it could not be deleted: it moves to the parent of the folder
+// being deleted first.
+void LeaveIfCurrent(const EntryPath& folder) {
+  const std::wstring current = EntryPath::Of(L".").actual;
+  if (SameOrInside(current, folder.actual)) SetCurrentDirectoryW(ParentFolder(folder.given).c_str());
+}
+
+void DeleteEntries(const EntryPath& pattern, const EntryPath& folder, const wchar_t* traceName,
+                   const DeleteErrorHandler& onError);
+
+void DeleteFolder(const wchar_t* traceName, const EntryPath& path, const DeleteErrorHandler& onError) {
+  DebugLine(L"%s %s", traceName, path.given.c_str());
+  {
+    // A link given as the folder goes as a link, and one on the way to it
+    // stops the walk: whoever made it may have pointed it at a folder the
+    // walk must never enter. (Closed again before the folder is listed: a
+    // listing may not share the folder with a handle that can delete it.)
+    const EntryHandle folder = EntryHandle::Open(path);
+    if (folder.elsewhere() || (folder.opened() && (folder.IsLink() || !folder.IsFolder()))) {
+      DeleteEntry(path, onError);
+      return;
+    }
+  }
+  // A folder that could not be opened still has its entries checked one by
+  // one; each is confirmed by its own handle.
+  DeleteEntries(path.Child(L"*"), path, traceName, onError);
+  EntryHandle emptied = EntryHandle::Open(path);
+  // A folder left with files in it stays, unreported.
+  if (emptied.opened() && emptied.IsFolder() && !emptied.IsLink()) emptied.Delete();
+}
+
+void DeleteEntries(const EntryPath& pattern, const EntryPath& folder, const wchar_t* traceName,
                    const DeleteErrorHandler& onError) {
   WIN32_FIND_DATAW entry{};
-  UniqueFindHandle search(FindFirstFileW(pattern.c_str(), &entry));
+  UniqueFindHandle search(FindFirstFileW(SystemPath(pattern.actual).c_str(), &entry));
   if (!search) return;
   do {
     if (IsDot(entry.cFileName)) continue;
-    const std::wstring full = JoinPath(folder, entry.cFileName);
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      // A junction or folder link is removed as a link: walking into it
-      // would delete files that live outside the folder being deleted.
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        RemoveDirectoryW(full.c_str());
-      } else {
-        Walk(traceName, full, onError);
-      }
-      continue;
+    const EntryPath full = folder.Child(entry.cFileName);
+    const bool isLink = (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    // A junction or folder link is removed as a link: walking into it
+    // would delete files that live outside the folder being deleted.
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !isLink) {
+      DeleteFolder(traceName, full, onError);
+    } else {
+      DeleteEntry(full, onError);
     }
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!DeleteFileW(full.c_str()) && onError) onError(full, GetLastError());
   } while (FindNextFileW(search.get(), &entry));
+}
+
+void Walk(const wchar_t* traceName, const std::wstring& given, const DeleteErrorHandler& onError) {
+  const EntryPath path = EntryPath::Of(given);
+  const DWORD attributes = GetFileAttributesW(SystemPath(path.actual).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    LeaveIfCurrent(path);
+    DeleteFolder(traceName, path, onError);
+    return;
+  }
+  // Not a folder: the path is a pattern of its own, so "C:\logs\*.log"
+  // deletes the matching files and removes no folder.
+  DebugLine(L"%s %s", traceName, given.c_str());
+  DeleteEntries(path, {ParentFolder(path.given), ParentFolder(path.actual)}, traceName, onError);
 }
 
 }  // namespace

@@ -46,7 +46,10 @@ class KLPScriptEngine {
 
   // Deletes a folder with everything in it (read-only files too); a path that
   // is no folder is taken as a file pattern and only matching files go.
-  // Failures are ignored; the Ex form reports each file it could not delete.
+  // Nothing is deleted through a link: one inside goes as a link, and a path
+  // that passes through one is refused (EntryDelete.h). Failures are
+  // ignored; the Ex form reports each file it could not delete and each
+  // path it refused.
   static void DeleteDirectories(const std::wstring& path);
   static void DeleteDirectoriesEx(const std::wstring& path, const DeleteErrorHandler& onError);
 

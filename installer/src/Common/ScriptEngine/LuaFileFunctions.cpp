@@ -10,6 +10,7 @@
 #include <string>
 
 #include "DebugOutput.h"
+#include "EntryDelete.h"
 #include "FolderSecurity.h"
 #include "InstallFolder.h"
 #include "KLPScriptEngine.h"
@@ -65,9 +66,10 @@ std::wstring DeleteQuestion(const std::wstring& path) {
   return L"无法删除\"" + path + L"\"，可能是被占用，请关闭占用程序后点击重试或者点击忽略在卸载完成之后手动删除！";
 }
 
-// Deletes a file on its own, without the folder walk; tells on-error why not.
+// Deletes a file on its own, without the folder walk, and like the walk
+// never through a link; tells on-error why not.
 void DeleteSingleFile(const std::wstring& path, const DeleteErrorHandler& onError) {
-  if (!DeleteFileW(path.c_str()) && onError) onError(path, GetLastError());
+  DeleteEntry(EntryPath::Of(path), onError);
 }
 
 // The Ex form walks folders with the engine's reporting walk, also when the
