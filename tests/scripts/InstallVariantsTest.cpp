@@ -218,7 +218,9 @@ TEST_F(InstallVariantsTest, FolderOthersCouldShapeIsRefused) {
                                               L"\"/d=" + c.folder + L"\"");
     EXPECT_TRUE(result.boxes.empty()) << "a silent run shows no box";
     const std::vector<AnsweredBox> answered = AnsweredBoxes(result);
-    ASSERT_EQ(answered.size(), 1u);
+    std::wstring trace;
+    for (const std::wstring& line : result.Texts()) trace += line + L"\n";
+    ASSERT_EQ(answered.size(), 1u) << WideToUtf8(trace);
     EXPECT_EQ(answered[0].text, L"\u5b89\u88c5\u8def\u5f84\u975e\u6cd5\uff0c\u8bf7\u91cd\u65b0\u4fee\u6539\uff01");
     EXPECT_FALSE(HasLine(result.Texts(), L"KLPSE_OnInstall"));
     EXPECT_FALSE(Exists(c.landing + L"\\Corvo.exe"));

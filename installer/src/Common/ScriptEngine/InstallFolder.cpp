@@ -80,11 +80,16 @@ UniqueFileHandle OpenFolder(const std::wstring& path) {
                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
-bool IsPlainFolder(HANDLE folder) {
+// The name is asked as well as the handle: a system that opens a link's
+// target all the same (Wine does) still reports the link by its name. A
+// drive's root is no link anyone could make (Wine reports the root of a
+// mounted file system as one).
+bool IsPlainFolder(HANDLE folder, const std::wstring& path, bool root) {
   BY_HANDLE_FILE_INFORMATION information{};
-  return GetFileInformationByHandle(folder, &information) &&
-         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-         !(information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  if (!GetFileInformationByHandle(folder, &information)) return false;
+  const DWORD named = GetFileAttributesW(path.c_str());
+  if (named == INVALID_FILE_ATTRIBUTES || !(information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  return root || !((information.dwFileAttributes | named) & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 std::optional<FolderDescriptor> ReadRights(HANDLE folder, const std::vector<std::wstring>& administrators) {
@@ -136,7 +141,7 @@ bool CheckPath(const std::wstring& full, Missing missing, bool& existed) {
       }
       folder = OpenFolder(path);
     }
-    if (!folder || !IsPlainFolder(folder.get())) {
+    if (!folder || !IsPlainFolder(folder.get(), path, i == 0)) {
       DebugLine(L"%s is a link or a file: not on the way to an install folder\r\n", path.c_str());
       return false;
     }
