@@ -113,9 +113,12 @@ target_include_directories(pugixml SYSTEM PUBLIC ${PUGIXML_DIR})
 target_compile_definitions(pugixml PUBLIC PUGIXML_WCHAR_MODE PUGIXML_NO_XPATH)
 target_compile_options(pugixml PRIVATE -w)
 
-# --- jsoncpp, mbedTLS and libcurl (the offer information download) -----------
-# jsoncpp natively too: the offer reader is fuzzed.
-include(${CMAKE_CURRENT_LIST_DIR}/jsoncpp.cmake)
+# --- cJSON, mbedTLS and libcurl (the offer information download) -------------
+# cJSON natively too: the offer reader is fuzzed.
+set(CJSON_DIR ${KLP_DEPS_SRC}/cjson)
+add_library(cjson STATIC ${CJSON_DIR}/cJSON.c)
+target_include_directories(cjson SYSTEM PUBLIC ${CJSON_DIR})
+target_compile_options(cjson PRIVATE -w)
 if(CMAKE_CROSSCOMPILING)
   include(${CMAKE_CURRENT_LIST_DIR}/mbedtls.cmake)
   include(${CMAKE_CURRENT_LIST_DIR}/curl.cmake)

@@ -20,12 +20,12 @@ add_compile_options(-ffunction-sections)
 # the files out.
 set(KLP_HOT_SOURCES ArchiveExtraction.cpp FileByteSource.cpp LuaExtractFunctions.cpp PayloadScramble.cpp
     WinFileSystem.cpp)
-set(KLP_SIZE_TARGETS lua curl mbedtls jsoncpp pugixml minizip spdlog fmt klpbase uikit skinreader offer
+set(KLP_SIZE_TARGETS lua curl mbedtls cjson pugixml minizip spdlog fmt klpbase uikit skinreader offer
     offerjson urlquery switchmap gentime iconchoice wizardstartup klpinstaller klplog klpuninstaller installer_main
     scriptengine)
 # C libraries that no C++ exception passes through (every callback of ours
 # that they call catches what it throws): no unwind tables.
-set(KLP_NO_UNWIND_TARGETS curl mbedtls minizip lzmasdk)
+set(KLP_NO_UNWIND_TARGETS curl mbedtls minizip lzmasdk cjson)
 
 function(klp_apply_size_options)
   foreach(target IN LISTS KLP_SIZE_TARGETS)
