@@ -10,9 +10,9 @@
 #   no unwind tables in the C libraries         -0.10 MB (and their unused
 #                                               functions can then go)
 #   the engine's cold files at -Os              -0.05 MB
-# Link-time optimisation would take 0.30 MB more, but GCC 12 crashes on it
-# unless the program is one partition, and then each link of an installer
-# takes 25 s instead of 2 (the test build links about 30).
+# Link-time optimisation would take 0.20 MB more off the installer, but GCC
+# 12 crashes on it unless the program is one partition, and then each link
+# of an installer takes 19 s instead of 2 (the test build links about 30).
 add_compile_options(-ffunction-sections)
 
 # The extraction's hot path keeps the release level: the 7z decoder, the
