@@ -72,6 +72,9 @@ if(CMAKE_CROSSCOMPILING)
   set(FMT_DIR ${KLP_DEPS_SRC}/fmt)
   add_library(fmt STATIC ${FMT_DIR}/src/format.cc ${FMT_DIR}/src/os.cc)
   target_include_directories(fmt SYSTEM PUBLIC ${FMT_DIR}/include)
+  # The log formats no number by the user's locale; asking std::locale once
+  # would link all of libstdc++'s facets and streams.
+  target_compile_definitions(fmt PUBLIC "FMT_STATIC_THOUSANDS_SEPARATOR=','")
   target_compile_options(fmt PRIVATE -w)
 
   set(SPDLOG_DIR ${KLP_DEPS_SRC}/spdlog)
@@ -110,12 +113,17 @@ set(PUGIXML_DIR ${KLP_DEPS_SRC}/pugixml/src)
 add_library(pugixml STATIC ${PUGIXML_DIR}/pugixml.cpp)
 target_include_directories(pugixml SYSTEM PUBLIC ${PUGIXML_DIR})
 # The kit walks the layout's nodes itself: no XPath (half of pugixml's code).
-target_compile_definitions(pugixml PUBLIC PUGIXML_WCHAR_MODE PUGIXML_NO_XPATH)
+# It reads from memory: no stream interfaces, which would link libstdc++'s
+# streams and locale.
+target_compile_definitions(pugixml PUBLIC PUGIXML_WCHAR_MODE PUGIXML_NO_XPATH PUGIXML_NO_STL)
 target_compile_options(pugixml PRIVATE -w)
 
-# --- jsoncpp, mbedTLS and libcurl (the offer information download) -----------
-# jsoncpp natively too: the offer reader is fuzzed.
-include(${CMAKE_CURRENT_LIST_DIR}/jsoncpp.cmake)
+# --- cJSON, mbedTLS and libcurl (the offer information download) -------------
+# cJSON natively too: the offer reader is fuzzed.
+set(CJSON_DIR ${KLP_DEPS_SRC}/cjson)
+add_library(cjson STATIC ${CJSON_DIR}/cJSON.c)
+target_include_directories(cjson SYSTEM PUBLIC ${CJSON_DIR})
+target_compile_options(cjson PRIVATE -w)
 if(CMAKE_CROSSCOMPILING)
   include(${CMAKE_CURRENT_LIST_DIR}/mbedtls.cmake)
   include(${CMAKE_CURRENT_LIST_DIR}/curl.cmake)

@@ -10,9 +10,9 @@
 #   no unwind tables in the C libraries         -0.10 MB (and their unused
 #                                               functions can then go)
 #   the engine's cold files at -Os              -0.05 MB
-# Link-time optimisation would take 0.30 MB more, but GCC 12 crashes on it
-# unless the program is one partition, and then each link of an installer
-# takes 25 s instead of 2 (the test build links about 30).
+# Link-time optimisation would take 0.20 MB more off the installer, but GCC
+# 12 crashes on it unless the program is one partition, and then each link
+# of an installer takes 19 s instead of 2 (the test build links about 30).
 add_compile_options(-ffunction-sections)
 
 # The extraction's hot path keeps the release level: the 7z decoder, the
@@ -20,12 +20,12 @@ add_compile_options(-ffunction-sections)
 # the files out.
 set(KLP_HOT_SOURCES ArchiveExtraction.cpp FileByteSource.cpp LuaExtractFunctions.cpp PayloadScramble.cpp
     WinFileSystem.cpp)
-set(KLP_SIZE_TARGETS lua curl mbedtls jsoncpp pugixml minizip spdlog fmt klpbase uikit skinreader offer
+set(KLP_SIZE_TARGETS lua curl mbedtls cjson pugixml minizip spdlog fmt klpbase uikit skinreader offer
     offerjson urlquery switchmap gentime iconchoice wizardstartup klpinstaller klplog klpuninstaller installer_main
     scriptengine)
 # C libraries that no C++ exception passes through (every callback of ours
 # that they call catches what it throws): no unwind tables.
-set(KLP_NO_UNWIND_TARGETS curl mbedtls minizip lzmasdk)
+set(KLP_NO_UNWIND_TARGETS curl mbedtls minizip lzmasdk cjson)
 
 function(klp_apply_size_options)
   foreach(target IN LISTS KLP_SIZE_TARGETS)

@@ -19,41 +19,57 @@ class MapError(Exception):
     pass
 
 
-def bytes_by_input(map_path):
-    """{input file as the map names it ("lib.a(member.o)", "x.o"): bytes}."""
+SYMBOL = re.compile(r"^\s+0x[0-9a-f]+\s+(\S.*)$")
+
+
+class InputSection:
+    def __init__(self, name, source, size):
+        self.name, self.source, self.size = name, source.strip(), size
+        self.symbols = []  # what the map names in it (demangled by ld)
+
+
+def input_sections(map_path):
+    """Every input section placed in an output section that takes room in
+    the file, in map order."""
     with open(map_path, encoding="utf-8", errors="replace") as f:
         lines = f.read().split("\n")
     try:
         start = lines.index("Linker script and memory map")
     except ValueError:
         raise MapError("%s is not a GNU ld map" % map_path)
-    totals = {}
+    sections = []
     counting = False
-    pending = False
+    pending = None  # a long section name stands alone; address, size and file follow
     for line in lines[start:]:
         output = OUTPUT.match(line)
         if output:
             counting = not output.group(1).startswith(NO_FILE_ROOM)
-            pending = False
+            pending = None
             continue
         if not counting:
             continue
         if pending:
-            # A long section name stands alone; address, size and file follow.
-            pending = False
+            name, pending = pending, None
             continued = CONTINUED.match(line)
             if continued:
-                add(totals, continued.group(3), int(continued.group(2), 16))
+                sections.append(InputSection(name, continued.group(3), int(continued.group(2), 16)))
                 continue
         match = INPUT.match(line)
         if match:
-            add(totals, match.group(4), int(match.group(3), 16))
+            sections.append(InputSection(match.group(1), match.group(4), int(match.group(3), 16)))
         elif LONG_NAME.match(line):
-            pending = True
+            pending = line.strip()
+        elif sections:
+            symbol = SYMBOL.match(line)
+            if symbol:
+                sections[-1].symbols.append(symbol.group(1).strip())
+    return sections
+
+
+def bytes_by_input(map_path):
+    """{input file as the map names it ("lib.a(member.o)", "x.o"): bytes}."""
+    totals = {}
+    for section in input_sections(map_path):
+        if section.size:
+            totals[section.source] = totals.get(section.source, 0) + section.size
     return totals
-
-
-def add(totals, source, size):
-    if size:
-        source = source.strip()
-        totals[source] = totals.get(source, 0) + size

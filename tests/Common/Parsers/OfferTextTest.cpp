@@ -58,6 +58,22 @@ TEST(ReadOfferJsonTest, TakesStringMembersOfDataAndNothingElse) {
       {"both", R"({"data":{"title":"青禾","logo":"https://h/l.png"}})", true, "青禾", "https://h/l.png"},
       {"escaped text", R"({"data":{"title":"\u9752\u79be \"A\"","logo":"x"}})", true, "青禾 \"A\"", "x"},
       {"comments allowed", "// offer\n{\"data\": /* the product */ {\"logo\": \"l\"}}", true, "", "l"},
+      // what looks like a comment or an escape inside a text is text
+      {"slashes in texts", R"({"data":{"title":"a\\","logo":"https://h/l.png?c=/*x*/"}})", true, "a\\",
+       "https://h/l.png?c=/*x*/"},
+      {"comment ends at a lone CR", "{\"data\"://x\r{\"title\":\"t\"}}", true, "t", ""},
+      {"unterminated comment", "{\"data\":{\"title\":\"t\"} /* cut", false, "", ""},
+      {"after the value anything", "{\"data\":{\"logo\":\"l\"}} /* <html> ,]", true, "", "l"},
+      {"byte order mark", "\xEF\xBB\xBF{\"data\":{\"title\":\"t\"}}", true, "t", ""},
+      {"trailing commas", "{\"data\":{\"title\":\"t\",\"logo\":[1,2,],\n},}", true, "t", ""},
+      {"comma without a value before", R"({"data":{,"title":"t"}})", false, "", ""},
+      {"comma after a comma", R"({"data":[1,,]})", false, "", ""},
+      {"repeated name: the last", R"({"data":{"title":"a","title":"b"},"data":{"logo":"l"}})", true, "", "l"},
+      {"bytes as sent", "{\"data\":{\"title\":\"\xFF\xC3\",\"logo\":\"\t\"}}", true, "\xFF\xC3", "\t"},
+      {"short \\u escape", R"({"data":{"title":"ab\u12x4"}})", false, "", ""},
+      {"control byte between members", "{\"data\":{\"title\":\"t\"\x01}}", false, "", ""},
+      {"large and long numbers", R"({"id":1e999,"n":-0.)" + std::string(100, '1') + R"(,"data":{"title":"t"}})",
+       true, "t", ""},
       {"other members ignored", R"({"code":0,"msg":"ok","data":{"id":7,"logo":"l","title":"t"}})", true, "t",
        "l"},
       {"no data", R"({"title":"t","logo":"l"})", true, "", ""},
@@ -69,8 +85,8 @@ TEST(ReadOfferJsonTest, TakesStringMembersOfDataAndNothingElse) {
       {"not JSON", "<html>busy</html>", false, "", ""},
       {"cut short", R"({"data":{"title":"t","lo)", false, "", ""},
       {"empty", "", false, "", ""},
-      // deeper than jsoncpp's stack limit: it throws, and that must not escape
       {"nested too deep", std::string(5000, '['), false, "", ""},
+      {"nested 1000 deep", std::string(999, '[') + "{}" + std::string(999, ']'), true, "", ""},
   };
   for (const Case& c : cases) {
     OfferFields fields{"stale", "stale"};
