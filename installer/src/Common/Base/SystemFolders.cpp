@@ -21,12 +21,6 @@ std::wstring Folder(UINT (WINAPI* get)(LPWSTR, UINT)) {
   return folder;
 }
 
-std::wstring ShellFolder(int csidl) {
-  wchar_t folder[MAX_PATH] = L"";
-  if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder))) return L"";
-  return folder;
-}
-
 bool OnSixtyFourBitWindows() {
 #ifdef _WIN64
   return true;
@@ -49,6 +43,12 @@ void Set(const wchar_t* name, const std::wstring& value) {
 }
 
 }  // namespace
+
+std::wstring ShellFolder(int csidl) {
+  wchar_t folder[MAX_PATH] = L"";
+  if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder))) return L"";
+  return folder;
+}
 
 std::wstring WindowsFolder() { return Folder(GetSystemWindowsDirectoryW); }
 

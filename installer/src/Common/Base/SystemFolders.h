@@ -18,6 +18,8 @@ std::wstring WindowsFolder();
 // GetSystemDirectoryW: the system folder (a 32-bit process on 64-bit Windows
 // reaches SysWOW64 through it, as the system redirects it).
 std::wstring SystemFolder();
+// A shell folder (CSIDL_...) as the system reports it; empty when it has none.
+std::wstring ShellFolder(int csidl);
 // The 64-bit program-files folder as the system records it (empty on 32-bit
 // Windows): a 32-bit process is not told it any other way.
 std::wstring NativeProgramFilesFolder();

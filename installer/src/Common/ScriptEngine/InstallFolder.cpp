@@ -30,11 +30,6 @@ std::vector<std::wstring> PathFolders(const std::wstring& full) {
   return folders;
 }
 
-std::wstring ShellFolder(int csidl) {
-  wchar_t folder[MAX_PATH] = L"";
-  return SUCCEEDED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, folder)) ? folder : L"";
-}
-
 bool IsInside(const std::wstring& path, const std::wstring& folder) {
   if (folder.empty()) return false;
   std::wstring prefix = CanonicalFolder(folder);
