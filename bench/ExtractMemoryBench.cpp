@@ -3,6 +3,9 @@
 // streaming core and through the SDK's whole-folder extraction.
 //
 //   extract_bench [payload MiB, default 200] [main dictionary, default 64m]
+//   extract_bench --archive FILE [decode threads, default 0: one per core]
+//     (an existing archive through the core, its files discarded: the
+//     decoding alone, for a profiler to look at)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +36,16 @@ void Report(const char* what, const std::function<int()>& work) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::string(argv[1]) == "--archive") {
+    ExtractOptions options;
+    options.decodeThreads = argc > 3 ? static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10)) : 0;
+    Report("streaming core, files discarded", [&] {
+      FileByteSource source(argv[2]);
+      DiscardingFileSystem fs;
+      return ExtractArchive(source, u"D", fs, options);
+    });
+    return 0;
+  }
   const uint64_t payloadMiB = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 200;
   const std::string dictionary = argc > 2 ? argv[2] : "64m";
 

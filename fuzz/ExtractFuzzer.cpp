@@ -60,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryByteSource source(data, size);
   CheckingFileSystem files;
   ExtractOptions options;
+  // Two blocks decode, and their files are written, on workers at once:
+  // the path the installer takes on a two-core machine.
+  options.decodeThreads = 2;
   options.onError = [](const std::u16string&, uint32_t) { return 2; };
   ExtractArchive(source, kDestination, files, options);
   return 0;

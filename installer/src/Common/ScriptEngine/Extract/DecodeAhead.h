@@ -12,6 +12,7 @@
 
 #include "7z.h"
 #include "ByteSource.h"
+#include "EntryWriter.h"
 #include "FolderPipe.h"
 
 namespace klp::extract {
@@ -33,7 +34,7 @@ class LockedByteSource final : public ByteSource {
   std::mutex mutex_;
 };
 
-class DecodeAhead {
+class DecodeAhead final : public FolderPipes {
  public:
   // How many folders decode at once: one per core, at most kMaxDepth.
   static constexpr unsigned kMaxDepth = 2;
@@ -46,7 +47,7 @@ class DecodeAhead {
   // already decoding ahead, or a new one when there is none or it has gone
   // past `position`. Pipes of other folders end but for the next ones in
   // order, which start.
-  FolderPipe& Open(uint32_t folderIndex, uint64_t position);
+  FolderPipe& Open(uint32_t folderIndex, uint64_t position) override;
 
  private:
   void Start(size_t rank);

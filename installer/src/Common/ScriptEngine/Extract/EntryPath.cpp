@@ -1,5 +1,7 @@
 #include "EntryPath.h"
 
+#include <set>
+
 namespace klp::extract {
 namespace {
 
@@ -66,6 +68,52 @@ std::u16string JoinEntryPath(const std::u16string& destination, const std::u16st
     path += c;
   }
   return path;
+}
+
+namespace {
+
+// The name as Windows would match it: components joined by "/", ASCII upper
+// case, each component's trailing dots and blanks gone, and every character
+// beyond ASCII the same one (Windows folds their case by a table this
+// portable code does not carry, so such names are taken to meet when the
+// rest matches); `parents` receives the key of each parent folder.
+std::u16string PathKey(const std::u16string& name, std::vector<std::u16string>* parents) {
+  std::u16string key;
+  parents->clear();
+  size_t begin = 0;
+  for (size_t i = 0; i <= name.size(); ++i) {
+    if (i != name.size() && !IsSeparator(name[i])) continue;
+    size_t end = i;
+    while (end > begin && (name[end - 1] == u'.' || name[end - 1] == u' ')) --end;
+    if (!key.empty()) {
+      parents->push_back(key);
+      key += u'/';
+    }
+    for (size_t k = begin; k < end; ++k) key += name[k] < 0x80 ? Upper(name[k]) : u'\uFFFF';
+    begin = i + 1;
+  }
+  return key;
+}
+
+}  // namespace
+
+bool EntriesLandApart(const std::vector<std::u16string>& names, const std::vector<bool>& isFolder) {
+  std::set<std::u16string> files;
+  std::set<std::u16string> folders;
+  std::vector<std::u16string> parents;
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::u16string key = PathKey(names[i], &parents);
+    folders.insert(parents.begin(), parents.end());
+    if (isFolder[i]) {
+      folders.insert(std::move(key));
+    } else if (!files.insert(std::move(key)).second) {
+      return false;
+    }
+  }
+  for (const std::u16string& folder : folders) {
+    if (files.count(folder) != 0) return false;
+  }
+  return true;
 }
 
 }  // namespace klp::extract

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,5 +23,13 @@ bool IsSafeEntryName(const std::u16string& name);
 // so callers can create the parent folders in order.
 std::u16string JoinEntryPath(const std::u16string& destination, const std::u16string& name,
                              std::vector<size_t>* folderEnds);
+
+// Whether no file entry lands where another entry does: no two files share a
+// path, and no file's path is a folder entry or a parent folder of another
+// entry. Paths compare as Windows would match them for the common cases:
+// either separator, ASCII letters in any case, trailing dots and blanks of a
+// component dropped, and any two characters beyond ASCII taken as the same. `isFolder[i]` tells whether names[i] is a folder entry.
+// Only archives where this holds may have their files written in any order.
+bool EntriesLandApart(const std::vector<std::u16string>& names, const std::vector<bool>& isFolder);
 
 }  // namespace klp::extract

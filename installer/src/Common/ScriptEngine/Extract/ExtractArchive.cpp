@@ -1,20 +1,20 @@
 #include "ExtractArchive.h"
 
-#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
 
-#include "7zCrc.h"
 #include "ArchiveDb.h"
-#include "EntryPath.h"
 #include "DecodeAhead.h"
+#include "EntryPath.h"
+#include "EntryWriter.h"
+#include "FolderLane.h"
 
 namespace klp::extract {
 namespace {
 
-constexpr size_t kMaxWriteSize = size_t{4} << 20;
 constexpr uint32_t kNoFolder = static_cast<uint32_t>(-1);
+constexpr size_t kNoRank = static_cast<size_t>(-1);
 
 class Extractor {
  public:
@@ -29,118 +29,122 @@ class Extractor {
 
     // Every name is checked before anything is created, so a hostile archive
     // leaves no trace at all.
-    std::vector<std::u16string> names(db.NumFiles);
+    names_.resize(db.NumFiles);
+    std::vector<bool> isFolder(db.NumFiles);
     for (uint32_t i = 0; i < db.NumFiles; ++i) {
-      names[i] = archive_.EntryName(i);
-      if (!IsSafeEntryName(names[i])) return kErrorArchive;
+      names_[i] = archive_.EntryName(i);
+      if (!IsSafeEntryName(names_[i])) return kErrorArchive;
+      isFolder[i] = SzArEx_IsDir(&db, i) != 0;
     }
 
-    ahead_ = std::make_unique<DecodeAhead>(db, source_, options_.decodeThreads);
+    const unsigned depth = options_.decodeThreads != 0 ? options_.decodeThreads : DecodeAhead::DefaultDepth();
+    // Folders can land at the same time only where no two entries meet on
+    // disk; otherwise the archive order decides which one stays.
+    if (depth >= 2 && db.db.NumFolders >= 2 && EntriesLandApart(names_, isFolder)) return RunLanes(depth);
+    return RunInOrder(depth);
+  }
+
+ private:
+  // One file at a time on this thread; folders still decode ahead.
+  int RunInOrder(unsigned depth) {
+    const CSzArEx& db = archive_.Get();
+    DecodeAhead ahead(db, source_, depth);
+    EntryWriter writer(db, fs_, options_.overwriteReadOnly);
     int result = kOk;
     std::vector<size_t> folderEnds;
     for (uint32_t i = 0; i < db.NumFiles; ++i) {
-      const std::u16string path = JoinEntryPath(destination_, names[i], &folderEnds);
+      const std::u16string path = JoinEntryPath(destination_, names_[i], &folderEnds);
       for (size_t end : folderEnds) fs_.CreateFolder(path.substr(0, end));
       if (SzArEx_IsDir(&db, i)) {
         fs_.CreateFolder(path);
         continue;
       }
-      status = ExtractFile(i, path, &result);
+      uint32_t skipped = 0;
+      const int status = writer.Write(i, path, ahead, options_.onError, &skipped);
       if (status != kOk) return status;
+      Finished(path, skipped, &result);
     }
     return result;
   }
 
- private:
-  // Returns the status that stops the extraction, or kOk to go on with
-  // `*result` set to what the extraction returns if nothing follows.
-  int ExtractFile(uint32_t index, const std::u16string& path, int* result) {
+  // Each folder's files written by its own lane, `depth` folders at once;
+  // this thread takes the outcomes in archive order, makes the folder
+  // entries and empty files, and runs the callbacks.
+  int RunLanes(unsigned depth) {
     const CSzArEx& db = archive_.Get();
-    uint32_t attributes = 0;
-    if (options_.overwriteReadOnly && fs_.GetAttributes(path, &attributes) &&
-        (attributes & kAttributeReadOnly) != 0) {
-      fs_.SetAttributes(path, attributes & ~kAttributeReadOnly);
-    }
-
-    uint32_t error = 0;
-    std::unique_ptr<OutputFile> file = fs_.CreateOutputFile(path, &error);
-    // A file held for a moment (a virus scanner, an indexer) frees up: the
-    // callback is asked after every failed try, and may have the file tried
-    // again, up to kMaxCreateRetries times.
-    for (int retries = 0; !file; ++retries) {
-      if (error == 0 || !options_.onError || retries == kMaxCreateRetries) return kErrorFail;
-      const int choice = options_.onError(path, error);
-      if (choice == 1) {
-        *result = static_cast<int>(error);
-        return kOk;
+    std::vector<size_t> rankOf(db.db.NumFolders, kNoRank);
+    std::vector<uint32_t> order;
+    std::vector<std::vector<LaneEntry>> work;
+    for (uint32_t i = 0; i < db.NumFiles; ++i) {
+      const uint32_t folder = db.FileToFolder[i];
+      if (SzArEx_IsDir(&db, i) || folder == kNoFolder) continue;
+      if (rankOf[folder] == kNoRank) {
+        rankOf[folder] = order.size();
+        order.push_back(folder);
+        work.emplace_back();
       }
-      if (choice != 0) return kErrorFail;
-      file = fs_.CreateOutputFile(path, &error);
+      LaneEntry entry{i, {}, {}};
+      entry.path = JoinEntryPath(destination_, names_[i], &entry.folderEnds);
+      work[rankOf[folder]].push_back(std::move(entry));
     }
 
-    const int status = WriteContents(index, *file);
-    if (status != kOk) return status;
-    if (SzBitWithVals_Check(&db.MTime, index)) {
-      const CNtfsFileTime& time = db.MTime.Vals[index];
-      file->SetLastWriteTime(static_cast<uint64_t>(time.High) << 32 | time.Low);
+    LockedByteSource shared(source_);
+    // Empty files have no folder: their writer never asks for a pipe.
+    DecodeAhead noPipes(db, shared, 1);
+    EntryWriter writer(db, fs_, options_.overwriteReadOnly);
+    std::vector<std::unique_ptr<FolderLane>> lanes(order.size());
+    auto start = [&](size_t rank) {
+      lanes[rank] = std::make_unique<FolderLane>(db, order[rank], shared, fs_, options_.overwriteReadOnly,
+                                                 static_cast<bool>(options_.onError), work[rank]);
+    };
+    size_t current = kNoRank;
+    int result = kOk;
+    std::vector<size_t> folderEnds;
+    for (uint32_t i = 0; i < db.NumFiles; ++i) {
+      const uint32_t folder = db.FileToFolder[i];
+      const bool inLane = !SzArEx_IsDir(&db, i) && folder != kNoFolder;
+      const std::u16string path = JoinEntryPath(destination_, names_[i], &folderEnds);
+      if (!inLane) {
+        for (size_t end : folderEnds) fs_.CreateFolder(path.substr(0, end));
+      }
+      if (SzArEx_IsDir(&db, i)) {
+        fs_.CreateFolder(path);
+        continue;
+      }
+      uint32_t skipped = 0;
+      int status;
+      if (!inLane) {
+        status = writer.Write(i, path, noPipes, options_.onError, &skipped);
+      } else {
+        const size_t rank = rankOf[folder];
+        if (rank != current) {
+          current = rank;
+          // Lanes before this one are done; no more than `depth` run.
+          for (size_t r = 0; r < rank; ++r) lanes[r].reset();
+          for (size_t r = rank; r < order.size() && r < rank + depth; ++r) {
+            if (!lanes[r]) start(r);
+          }
+          // A lane started ahead may have found no memory while the ones
+          // before it held theirs; now they are gone it gets another try.
+          if (lanes[rank]->StartedShortOfMemory()) start(rank);
+        }
+        status = lanes[rank]->Next(options_.onError, &skipped);
+      }
+      if (status != kOk) return status;
+      Finished(path, skipped, &result);
     }
-    const bool closed = file->Close();
-    file.reset();
-    if (!closed) return kErrorFail;
-    if (SzBitWithVals_Check(&db.Attribs, index)) fs_.SetAttributes(path, db.Attribs.Vals[index]);
-    if (options_.onFile) options_.onFile(path);
-    *result = kOk;
-    return kOk;
+    return result;
   }
 
-  int WriteContents(uint32_t index, OutputFile& file) {
-    const CSzArEx& db = archive_.Get();
-    const uint32_t folderIndex = db.FileToFolder[index];
-    if (folderIndex == kNoFolder) return kOk;  // an empty file has no stream
-
-    const uint64_t start = db.UnpackPositions[index] - db.UnpackPositions[db.FolderToFile[folderIndex]];
-    const uint64_t size = SzArEx_GetFileSize(&db, index);
-    if (folder_ == nullptr || folder_->FolderIndex() != folderIndex || folder_->Position() > start) {
-      folder_ = &ahead_->Open(folderIndex, start);
+  // What the extraction returns if no file entry follows: a skip's error,
+  // or kOk once a file was written.
+  void Finished(const std::u16string& path, uint32_t skipped, int* result) {
+    if (skipped != 0) {
+      *result = static_cast<int>(skipped);
+      return;
     }
-    FolderPipe& folder = *folder_;
-    int status = folder.OpenStatus();
-    // Bytes of a skipped entry before this one are decoded and dropped.
-    if (status == kOk) status = folder.SkipTo(start);
-    if (status != kOk) return status;
-    if (size > folder.Size() - start) return kErrorFail;
-
-    uint32_t crc = CRC_INIT_VAL;
-    for (uint64_t left = size; left != 0;) {
-      const uint8_t* data;
-      size_t available;
-      status = folder.Look(&data, &available);
-      if (status != kOk) return status;
-      if (available == 0) return kErrorData;
-      const size_t piece = static_cast<size_t>(std::min<uint64_t>({available, left, kMaxWriteSize}));
-      crc = CrcUpdate(crc, data, piece);
-      for (size_t done = 0; done < piece;) {
-        size_t written = 0;
-        if (!file.Write(data + done, piece - done, &written) || written == 0) return kErrorFail;
-        done += std::min(written, piece - done);
-      }
-      folder.Skip(piece);
-      left -= piece;
-    }
-
-    if (folder.Position() == folder.Size()) {
-      status = folder.Finish();
-      if (status != kOk) return status;
-    }
-    if (SzBitWithVals_Check(&db.CRCs, index) && CRC_GET_DIGEST(crc) != db.CRCs.Vals[index]) {
-      // A whole-folder decoder notices damage in the folder before it looks
-      // at any file's checksum; report what it would, so the status does not
-      // depend on how the folder was decoded.
-      status = folder.SkipTo(folder.Size());
-      if (status == kOk) status = folder.Finish();
-      return status != kOk ? status : kErrorCrc;
-    }
-    return kOk;
+    if (options_.onFile) options_.onFile(path);
+    *result = kOk;
   }
 
   ByteSource& source_;
@@ -148,9 +152,7 @@ class Extractor {
   FileSystem& fs_;
   const ExtractOptions& options_;
   ArchiveDb archive_;
-  // Declared after the archive: the workers read its database until they end.
-  std::unique_ptr<DecodeAhead> ahead_;
-  FolderPipe* folder_ = nullptr;
+  std::vector<std::u16string> names_;
 };
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Extracts a 7z archive into a folder, decoding each solid block as a stream
 // so that memory stays near the largest dictionary whatever the payload size.
-// Solid blocks decode on worker threads ahead of the writing (two at once on
-// a machine with two cores or more), so the peak is about the sum of two
-// blocks' dictionaries plus a few MiB of queued output; everything the
-// caller sees (the file system calls, the callbacks) happens on the calling
-// thread, in archive order.
+// Solid blocks decode on worker threads (two at once on a machine with two
+// cores or more), so the peak is about the sum of two blocks' dictionaries
+// plus a few MiB of queued output. When the archive has several blocks and
+// no two entries land on the same path, each block's files are also written
+// by its own worker, so two blocks decode and land on disk at the same time;
+// otherwise the calling thread writes every file in archive order. Either
+// way the callbacks run on the calling thread, in archive order, and every
+// file's own operations come in the order below.
 //
 // For every entry, in archive order, the full path is
 // destination + "\\" + name (the name's "/" become "\\"), and the folder up
@@ -36,15 +39,16 @@ struct ExtractOptions {
   std::function<void(const std::u16string& path)> onFile;
 
   // Called when a file cannot be created, with its full path and the system
-  // error code, again after each try that fails. Return 0 to try once more
+  // error code, again after each try that fails (a block's worker waits for
+  // the answer). Return 0 to try once more
   // (at most kMaxCreateRetries times for one entry), 1 to skip the entry
   // (its error code becomes the pending result), anything else to stop.
   // Without it a creation failure stops the extraction.
   std::function<int(const std::u16string& path, uint32_t error)> onError;
 
-  // How many folders (solid blocks) decode at once on worker threads, ahead
-  // of the files being written; 0: one per core, at most two. Each costs
-  // about its dictionary plus a few MiB of queued output.
+  // How many folders (solid blocks) decode at once on worker threads; 0: one
+  // per core, at most two. Each costs about its dictionary plus a few MiB of
+  // queued output. With 1 every file is written on the calling thread.
   unsigned decodeThreads = 0;
 };
 

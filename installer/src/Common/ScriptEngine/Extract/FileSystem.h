@@ -1,6 +1,9 @@
 // The file side of an extraction. The installer implements it with the Win32
 // file API; tests implement it in memory or on the native file system. Paths
 // are UTF-16 with "\\" separators, as the installer hands them to Windows.
+// An archive with several solid blocks is written by a thread per block: the
+// file system is then called from several threads at once (each output file
+// from one thread only).
 #pragma once
 
 #include <cstddef>

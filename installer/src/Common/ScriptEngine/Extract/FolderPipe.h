@@ -22,9 +22,12 @@ class FolderPipe {
  public:
   // Output handed over in chunks of this size (the largest write), at most
   // this many waiting: with the one being filled and the one being read,
-  // (kQueuedChunks + 2) * kChunkSize of buffers per folder at most.
+  // (kQueuedChunks + 2) * kChunkSize of buffers per folder at most. One
+  // waiting is enough: a writer keeps up with a decoder of compressed data,
+  // and behind stored data the queue is full whatever its length; two
+  // folders at once each hold this much.
   static constexpr size_t kChunkSize = size_t{4} << 20;
-  static constexpr size_t kQueuedChunks = 3;
+  static constexpr size_t kQueuedChunks = 1;
 
   // Builds the folder's decoders here (so a missing method or a failed
   // allocation shows in OpenStatus) and starts the worker. `source` must

@@ -78,5 +78,33 @@ TEST(EntryPath, JoinsWithBackslashesAndReportsEachParentFolder) {
   EXPECT_TRUE(folderEnds.empty());
 }
 
+// Blocks may be written at the same time only when no two entries would
+// meet on disk, as Windows matches names.
+TEST(EntryPath, EntriesLandApartUnlessTwoMeetOnDisk) {
+  struct Case {
+    const char* what;
+    std::vector<std::u16string> names;
+    std::vector<bool> isFolder;
+    bool apart;
+  };
+  const Case cases[] = {
+      {"distinct files and folders", {u"a/x.dll", u"a/y.dll", u"b", u"b/x.dll", u"c.txt"}, {0, 0, 1, 0, 0}, true},
+      {"a folder entry twice", {u"a", u"A", u"a/x"}, {1, 1, 0}, true},
+      {"the same file twice", {u"a/x.dll", u"b", u"a/x.dll"}, {0, 0, 0}, false},
+      {"letters in another case", {u"App/X.dll", u"app/x.DLL"}, {0, 0}, false},
+      {"trailing dots and blanks", {u"a/x", u"a. /x. "}, {0, 0}, false},
+      {"either separator", {u"a/b/x", u"a\\b\\x"}, {0, 0}, false},
+      {"a file where a folder entry is", {u"a", u"a"}, {1, 0}, false},
+      {"a file where a parent folder is", {u"a/b/x", u"A/B"}, {0, 0}, false},
+      {"a file before its would-be children", {u"lib", u"lib/x"}, {0, 0}, false},
+      // Windows folds case beyond ASCII too; such names are taken to meet.
+      {"letters beyond ASCII", {u"\u00E4.txt", u"\u00C4.txt"}, {0, 0}, false},
+      {"beyond ASCII, other lengths", {u"\u00E4.txt", u"\u00E4\u00E4.txt"}, {0, 0}, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EntriesLandApart(c.names, c.isFolder), c.apart) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace klp::extract

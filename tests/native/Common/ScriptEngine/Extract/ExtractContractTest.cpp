@@ -37,10 +37,10 @@ int Extract(const Bytes& archive, RecordingFileSystem& fs, std::optional<int> er
   MemoryByteSource source(archive.data(), archive.size());
   ExtractOptions options;
   options.overwriteReadOnly = overwriteReadOnly;
-  options.onFile = [&](const std::u16string& path) { fs.log.push_back("onfile " + ToUtf8(path)); };
+  options.onFile = [&](const std::u16string& path) { fs.Note("onfile " + ToUtf8(path)); };
   if (errorAnswer) {
     options.onError = [&fs, errorAnswer](const std::u16string& path, uint32_t code) {
-      fs.log.push_back("onerror " + ToUtf8(path) + " " + std::to_string(code));
+      fs.Note("onerror " + ToUtf8(path) + " " + std::to_string(code));
       return *errorAnswer;
     };
   }

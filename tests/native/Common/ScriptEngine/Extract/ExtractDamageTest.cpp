@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <set>
+
 #include "ExtractArchive.h"
 #include "RecordingFileSystem.h"
 #include "SdkReference.h"
@@ -139,40 +143,107 @@ TEST_F(ExtractDamage, InconsistentArchivesGiveTheSdkStatus) {
   }
 }
 
-// Blocks decoded ahead on workers, or one after the other on the caller's
-// thread: the caller sees the same calls with the same bytes in the same
-// order and the same status, also when a later block is damaged, when a
-// file in an earlier one cannot be created and is skipped, or when one
-// stops the extraction.
-TEST_F(ExtractDamage, DecodingAheadChangesNothingTheCallerSees) {
+// What a caller and the file side see of one extraction: the callbacks in
+// order, each path's own calls in order (folders aside: a block's worker asks
+// for its files' parents itself), the folders made and the bytes.
+struct Seen {
+  int status;
+  std::vector<std::string> callbacks;
+  std::map<std::string, std::vector<std::string>> calls;
+  std::set<std::string> folders;
+  std::map<std::string, Bytes> files;
+};
+
+Seen Watch(const Bytes& archive, unsigned threads, std::function<void(RecordingFileSystem&)> prepare,
+           std::function<int()> answer) {
+  MemoryByteSource source(archive.data(), archive.size());
+  RecordingFileSystem fs;
+  prepare(fs);
+  ExtractOptions options;
+  options.decodeThreads = threads;
+  options.onFile = [&](const std::u16string& path) { fs.Note("onfile " + ToUtf8(path)); };
+  options.onError = [&](const std::u16string& path, uint32_t code) {
+    fs.Note("onerror " + ToUtf8(path) + " " + std::to_string(code));
+    return answer();
+  };
+  Seen seen{ExtractArchive(source, u"D", fs, options), {}, {}, fs.folders, fs.files};
+  for (const std::string& line : fs.log) {
+    const size_t verb = line.find(' ');
+    const std::string path = line.substr(verb + 1, line.find(' ', verb + 1) - verb - 1);
+    if (line.rfind("on", 0) == 0) {
+      seen.callbacks.push_back(line);
+    } else if (line.rfind("mkdir ", 0) != 0) {
+      seen.calls[path].push_back(line);
+    }
+  }
+  return seen;
+}
+
+// Blocks written by a worker each, or every file on the caller's thread: the
+// caller sees the same callbacks and status, every file the same calls and
+// bytes, also when a later block is damaged, or a file in an earlier one
+// cannot be created at first and is tried again, skipped, or stops the
+// extraction. A run that stops may have written files of later blocks too.
+TEST_F(ExtractDamage, BlocksWrittenAtOnceChangeNothingTheCallerSees) {
   const Bytes good = Make("blocks", {"-ms=1f", "-m0=LZMA"});
-  struct Seen {
-    int status;
-    std::vector<std::string> log;
-    std::map<std::string, Bytes> files;
-  };
-  auto run = [](const Bytes& archive, unsigned threads, int choice) {
-    MemoryByteSource source(archive.data(), archive.size());
-    RecordingFileSystem fs;
-    fs.createErrors["D\\sub\\b.exe"] = {5};
-    ExtractOptions options;
-    options.decodeThreads = threads;
-    options.onError = [&](const std::u16string&, uint32_t) { return choice; };
-    Seen seen{ExtractArchive(source, u"D", fs, options), fs.log, fs.files};
-    return seen;
-  };
   for (size_t k = 0; k <= 24; ++k) {
     Bytes archive = good;
     if (k != 0) archive[32 + (good.size() / 2 - 32) * k / 24] ^= 0x10;  // within the packed streams
-    for (int choice : {1, 2}) {
+    for (int choice : {0, 1, 2}) {
       SCOPED_TRACE(testing::Message() << "flip " << k << " choice " << choice);
-      const Seen one = run(archive, 1, choice);
+      auto prepare = [](RecordingFileSystem& fs) { fs.createErrors["D\\sub\\b.exe"] = {5}; };
+      auto answer = [choice] { return choice; };
+      const Seen one = Watch(archive, 1, prepare, answer);
       for (unsigned threads : {2u, 3u}) {
-        const Seen ahead = run(archive, threads, choice);
+        const Seen ahead = Watch(archive, threads, prepare, answer);
         EXPECT_EQ(ahead.status, one.status);
-        EXPECT_EQ(ahead.log, one.log);
-        EXPECT_TRUE(ahead.files == one.files);
+        EXPECT_EQ(ahead.callbacks, one.callbacks);
+        for (const auto& [path, calls] : one.calls) {
+          const auto it = ahead.calls.find(path);
+          EXPECT_TRUE(it != ahead.calls.end() && it->second == calls) << path;
+        }
+        for (const auto& [path, bytes] : one.files) {
+          const auto it = ahead.files.find(path);
+          EXPECT_TRUE(it != ahead.files.end() && it->second == bytes) << path;
+        }
+        for (const std::string& folder : one.folders) EXPECT_EQ(ahead.folders.count(folder), 1u) << folder;
+        if (one.status == kOk) {
+          EXPECT_EQ(ahead.calls.size(), one.calls.size());
+          EXPECT_EQ(ahead.folders, one.folders);
+        }
       }
+    }
+  }
+}
+
+// A block that fails ends the extraction with its own status, also while the
+// next block's worker still writes or waits for an answer to a failed
+// creation that the caller never reaches; nothing is left running.
+TEST_F(ExtractDamage, AFailingBlockEndsTheOthers) {
+  const Bytes archive = Make("blocks", {"-ms=1f", "-m0=LZMA"});
+  struct Case {
+    const char* name;
+    std::function<void(RecordingFileSystem&)> prepare;
+    int status;
+  };
+  const Case cases[] = {
+      {"write fails, the next block asks",
+       [](RecordingFileSystem& fs) {
+         fs.failWrite.insert("D\\a.txt");
+         fs.createErrors["D\\d.txt"] = std::deque<uint32_t>(kMaxCreateRetries + 1, 32);
+       },
+       kErrorFail},
+      {"close fails, the next blocks write",
+       [](RecordingFileSystem& fs) { fs.failClose.insert("D\\a.txt"); }, kErrorFail},
+      {"creation stops, the next blocks write",
+       [](RecordingFileSystem& fs) { fs.createErrors["D\\a.txt"] = {5}; }, kErrorFail},
+  };
+  for (const Case& c : cases) {
+    const Seen seen = Watch(archive, 2, c.prepare, [] { return 2; });
+    EXPECT_EQ(seen.status, c.status) << c.name;
+    for (const std::string& line : seen.callbacks) {
+      EXPECT_EQ(line.rfind("onerror D\\d.txt", 0), std::string::npos) << c.name << ": " << line;
+      EXPECT_EQ(line.rfind("onfile", 0), std::string::npos) << c.name << ": " << line;
     }
   }
 }

@@ -18,6 +18,7 @@ struct MemoryCase {
   const char* name;
   std::vector<std::string> options;
   uint64_t dictionaries;  // total dictionary bytes the decoders may hold
+  uint64_t blocks;        // solid blocks in the archive, each with its queue
 };
 
 TEST(ExtractMemory, PeakFollowsTheDictionaryNotThePayload) {
@@ -34,11 +35,17 @@ TEST(ExtractMemory, PeakFollowsTheDictionaryNotThePayload) {
   const uint64_t payload = 38 * kMiB;
 
   const MemoryCase cases[] = {
-      {"lzma2", {"-m0=LZMA2:d=1m"}, 1 * kMiB},
+      {"lzma2", {"-m0=LZMA2:d=1m"}, 1 * kMiB, 1},
       // The installer payload's layout, with a smaller main dictionary; main,
       // call and jump streams each have a dictionary.
       {"bcj2", {"-m0=BCJ2", "-m1=LZMA2:d=1m", "-m2=LZMA:d=1m", "-m3=LZMA:d=1m", "-mb0s0:1", "-mb0s1:2", "-mb0s2:3"},
-       3 * kMiB},
+       3 * kMiB, 1},
+      // As the packer cuts the payload: two blocks, decoded and written at
+      // once, each with its dictionaries and its queued output.
+      {"bcj2_two_blocks",
+       {"-m0=BCJ2", "-m1=LZMA2:d=1m", "-m2=LZMA:d=1m", "-m3=LZMA:d=1m", "-mb0s0:1", "-mb0s1:2", "-mb0s2:3",
+        "-ms=1f"},
+       6 * kMiB, 2},
   };
   for (const auto& c : cases) {
     const std::string archive = work / (std::string(c.name) + ".7z");
@@ -50,13 +57,15 @@ TEST(ExtractMemory, PeakFollowsTheDictionaryNotThePayload) {
     const PeakMemory peak = MeasurePeakMemory([&] {
       FileByteSource source(archive);
       DiscardingFileSystem fs;
-      const int status = ExtractArchive(source, u"D", fs, ExtractOptions());
+      ExtractOptions options;
+      options.decodeThreads = 2;
+      const int status = ExtractArchive(source, u"D", fs, options);
       return status == kOk && fs.written == payload ? kOk : kErrorFail;
     });
     EXPECT_EQ(peak.status, kOk) << c.name;
     // The decoders' dictionaries, the output the worker may hold ready for
     // the writer, and a little for the rest.
-    const uint64_t buffers = (FolderPipe::kQueuedChunks + 2) * FolderPipe::kChunkSize;
+    const uint64_t buffers = c.blocks * (FolderPipe::kQueuedChunks + 2) * FolderPipe::kChunkSize;
     const uint64_t bound = c.dictionaries + buffers + 4 * kMiB;
     EXPECT_LT(peak.growthBytes, bound) << c.name << ": " << peak.growthBytes / kMiB << " MiB";
     RecordProperty(std::string(c.name) + "_peak_growth_kib", std::to_string(peak.growthBytes / 1024));

@@ -41,6 +41,11 @@ const Variant kVariants[] = {
     {"InstallerPayload",
      {"-m0=BCJ2", "-m1=LZMA2:d=64m", "-m2=LZMA:d=1m", "-m3=LZMA:d=1m", "-mb0s0:1", "-mb0s1:2", "-mb0s2:3",
       "-mmt=2", "-mtc=off", "-mta=off"}},
+    // The same cut into blocks of a few files, as the packer cuts a payload:
+    // the blocks' files are written by two workers at once.
+    {"InstallerPayloadBlocks",
+     {"-m0=BCJ2", "-m1=LZMA2:d=32m:fb=273", "-m2=LZMA:d=1m", "-m3=LZMA:d=1m", "-mb0s0:1", "-mb0s1:2",
+      "-mb0s2:3", "-ms=600k", "-mmt=2", "-mtc=off", "-mta=off"}},
     // The other branch filters, at a quick level: the filter is what counts.
     {"Arm", {"-mf=ARM", "-mx=1"}},
     {"Armt", {"-mf=ARMT", "-mx=1"}},
@@ -139,6 +144,7 @@ TEST_P(ExtractOracle, WritesWhatSevenZipWrites) {
   }
   PosixFileSystem fs;
   ExtractOptions options;
+  options.decodeThreads = 2;  // blocks written by workers, whatever this machine's cores
   int files = 0;
   options.onFile = [&](const std::u16string&) { ++files; };
   ASSERT_EQ(ExtractArchive(*source, ToUtf16(out.path()), fs, options), kOk);

@@ -1,7 +1,8 @@
 // A file side that accepts every byte and keeps none, so that measuring an
-// extraction measures the decoder alone.
+// extraction measures the decoder alone. Blocks' workers may write at once.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -11,7 +12,7 @@ namespace klp::extract::test {
 
 class DiscardingFileSystem : public FileSystem {
  public:
-  uint64_t written = 0;
+  std::atomic<uint64_t> written{0};
 
   void CreateFolder(const std::u16string&) override {}
   bool GetAttributes(const std::u16string&, uint32_t*) override { return false; }

@@ -10,6 +10,7 @@ class RecordingFile : public OutputFile {
   RecordingFile(RecordingFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
 
   bool Write(const uint8_t* data, size_t size, size_t* written) override {
+    std::lock_guard<std::mutex> lock(fs_.mutex);
     fs_.log.push_back("write " + path_ + " " + std::to_string(size));
     *written = 0;
     if (fs_.failWrite.count(path_)) return false;
@@ -20,10 +21,12 @@ class RecordingFile : public OutputFile {
   }
 
   void SetLastWriteTime(uint64_t fileTime) override {
+    std::lock_guard<std::mutex> lock(fs_.mutex);
     fs_.log.push_back("time " + path_ + " " + std::to_string(fileTime));
   }
 
   bool Close() override {
+    std::lock_guard<std::mutex> lock(fs_.mutex);
     fs_.log.push_back("close " + path_);
     return !fs_.failClose.count(path_);
   }
@@ -36,11 +39,13 @@ class RecordingFile : public OutputFile {
 }  // namespace
 
 void RecordingFileSystem::CreateFolder(const std::u16string& path) {
+  std::lock_guard<std::mutex> lock(mutex);
   log.push_back("mkdir " + ToUtf8(path));
   folders.insert(ToUtf8(path));
 }
 
 bool RecordingFileSystem::GetAttributes(const std::u16string& path, uint32_t* value) {
+  std::lock_guard<std::mutex> lock(mutex);
   const auto it = attributes.find(ToUtf8(path));
   if (it == attributes.end()) return false;
   *value = it->second;
@@ -48,6 +53,7 @@ bool RecordingFileSystem::GetAttributes(const std::u16string& path, uint32_t* va
 }
 
 void RecordingFileSystem::SetAttributes(const std::u16string& path, uint32_t value) {
+  std::lock_guard<std::mutex> lock(mutex);
   char hex[16];
   snprintf(hex, sizeof hex, "%x", value);
   log.push_back("attrib " + ToUtf8(path) + " " + hex);
@@ -55,6 +61,7 @@ void RecordingFileSystem::SetAttributes(const std::u16string& path, uint32_t val
 }
 
 std::unique_ptr<OutputFile> RecordingFileSystem::CreateOutputFile(const std::u16string& path, uint32_t* error) {
+  std::lock_guard<std::mutex> lock(mutex);
   const std::string name = ToUtf8(path);
   log.push_back("create " + name);
   auto& queue = createErrors[name];
@@ -65,6 +72,11 @@ std::unique_ptr<OutputFile> RecordingFileSystem::CreateOutputFile(const std::u16
   }
   files[name].clear();
   return std::make_unique<RecordingFile>(*this, name);
+}
+
+void RecordingFileSystem::Note(std::string line) {
+  std::lock_guard<std::mutex> lock(mutex);
+  log.push_back(std::move(line));
 }
 
 }  // namespace klp::extract::test

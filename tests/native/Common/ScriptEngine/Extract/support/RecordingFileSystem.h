@@ -1,10 +1,13 @@
 // An in-memory file side that logs every call in order and fails on demand,
-// for checking the order of operations and the error handling.
+// for checking the order of operations and the error handling. Safe to call
+// from the threads that write several blocks at once; read its members once
+// the extraction is over.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,6 +36,11 @@ class RecordingFileSystem : public FileSystem {
   bool GetAttributes(const std::u16string& path, uint32_t* value) override;
   void SetAttributes(const std::u16string& path, uint32_t value) override;
   std::unique_ptr<OutputFile> CreateOutputFile(const std::u16string& path, uint32_t* error) override;
+
+  // Adds a line to the log from a callback, in turn with the file calls.
+  void Note(std::string line);
+
+  std::mutex mutex;
 };
 
 }  // namespace klp::extract::test
