@@ -4,7 +4,13 @@ The memory map lists every input section placed in an output section; the
 bytes counted are those of output sections that take room in the file
 (code, data, unwind tables, imports, resources), so sections that section
 garbage collection dropped, and .bss, count nothing.
+
+Also where a build tree keeps its programs' maps (<tree>/maps, written by
+the links CMake runs) and the list of static libraries CMake writes beside
+them (components.txt: ARCHIVE|COMPONENT, COMPONENT the folder of a
+third-party source under the build's deps, or "own").
 """
+import os
 import re
 
 # Output sections that take no room in the file.
@@ -13,6 +19,13 @@ INPUT = re.compile(r"^ (\S+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$")
 CONTINUED = re.compile(r"^\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S.*)$")
 OUTPUT = re.compile(r"^(\S+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)")
 LONG_NAME = re.compile(r"^ \S+$")
+
+
+# An input inside an archive, as the map names it: "lib.a(member.o)".
+MEMBER = re.compile(r"^(\S.*?\.a)\((.*)\)$")
+# The programs whose links leave a map in <tree>/maps: {program: map file}.
+PROGRAM_MAPS = {"CorvoSetup.exe": "CorvoSetup.map", "Uninstall.exe": "Uninstall.map"}
+OWN = "own"
 
 
 class MapError(Exception):
@@ -73,3 +86,30 @@ def bytes_by_input(map_path):
         if section.size:
             totals[section.source] = totals.get(section.source, 0) + section.size
     return totals
+
+
+def archive_of(source):
+    """The archive an input came from, as the map names it, or None for an
+    object outside any archive and for what the linker made itself."""
+    match = MEMBER.match(source)
+    return match.group(1) if match else None
+
+
+def program_maps(tree):
+    """[(program, map path)] of a build tree's shipped programs."""
+    return [(program, os.path.join(tree, "maps", name)) for program, name in PROGRAM_MAPS.items()]
+
+
+def components_path(maps_folder):
+    return os.path.join(maps_folder, "components.txt")
+
+
+def read_components(path):
+    """{archive path (normalised): component} of a components.txt."""
+    components = {}
+    with open(path) as f:
+        for line in f:
+            archive, _, component = line.strip().partition("|")
+            if archive:
+                components[os.path.normpath(archive)] = component
+    return components

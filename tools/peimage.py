@@ -1,11 +1,17 @@
-"""Reads the parts of a PE file (PE32 or PE32+) that the build's tools and
-checks need: machine, subsystem, sections, the certificate table's size and
-the resources. A file that is no PE image raises ValueError (or
-struct.error when it ends inside the headers)."""
+"""Reads the parts of a PE file (PE32 or PE32+) that the build's tools,
+checks and test bed need: machine, subsystem, sections, the certificate
+table's size, the resources and delay-load descriptors. A file that is no PE
+image raises ValueError (or struct.error when it ends inside the headers).
+
+  tools/peimage.py machine FILE    prints i386, amd64 or the machine's number
+"""
 import struct
+import sys
 
 PE32_MAGIC = 0x10B
 IMAGE_SCN_MEM_EXECUTE = 0x20000000
+MACHINE_I386 = 0x14C
+MACHINES = {MACHINE_I386: "i386", 0x8664: "amd64"}
 
 
 class Image:
@@ -64,3 +70,35 @@ class Image:
                 rva, size = struct.unpack_from("<II", self.data, base + leaf)
                 found[(kind, name)] = self.data[self.offset(rva):self.offset(rva) + size]
         return found
+
+    def delay_import(self, descriptor_rva):
+        """The delay-load descriptor at descriptor_rva as (DLL name, the
+        addresses its import address table holds in the file, one per
+        imported function), or None when its attributes are not 1 (addresses
+        as RVAs, the only form our linker writes)."""
+        attributes, name, _, iat, names = struct.unpack_from("<IIIII", self.data, self.offset(descriptor_rva))
+        if attributes != 1:
+            return None
+        start = self.offset(name)
+        dll = self.data[start:self.data.index(b"\0", start)].decode("ascii", "replace")
+        width, form = (4, "<I") if self.magic == PE32_MAGIC else (8, "<Q")
+        slots = []
+        while struct.unpack_from(form, self.data, self.offset(names + width * len(slots)))[0]:
+            slots.append(struct.unpack_from(form, self.data, self.offset(iat + width * len(slots)))[0])
+        return dll, slots
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] != "machine":
+        sys.exit(__doc__)
+    with open(sys.argv[2], "rb") as f:
+        data = f.read()
+    try:
+        machine = Image(data).machine
+    except (ValueError, struct.error) as e:
+        sys.exit("peimage: %s: %s" % (sys.argv[2], e))
+    print(MACHINES.get(machine, "0x%x" % machine))
+
+
+if __name__ == "__main__":
+    main()

@@ -61,7 +61,9 @@ TEST_F(ExtractResourceTest, WritesTheResourceOnlyThePayloadTypeUnscrambled) {
       {"'LUA'", "'SAMPLE.BIN'", ReadFile(ExtractFixture(L"resources\\sample.bin"))},
   };
   ASSERT_EQ(Unscrambled().substr(0, 6), std::string("7z\xBC\xAF\x27\x1C", 6));
-  ASSERT_NE(Scrambled().substr(0, 6), Unscrambled().substr(0, 6));
+  // The stored head of that signature, as tools/payloadscramble.py's test
+  // holds it too: the packer and this reader agree on one scramble.
+  ASSERT_EQ(Scrambled().substr(0, 6), std::string("\x57\xE3\x2A\x10\xE6\x16", 6));
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.type) + ", " + c.name);
     const std::wstring file = dir / L"out.bin";

@@ -8,8 +8,8 @@
 namespace klp {
 namespace {
 
-// Stored byte i is original byte kOrder[i] XOR kMask[i]; tools/pack-installer
-// (SCRAMBLE_ORDER, SCRAMBLE_MASK) must agree.
+// Stored byte i is original byte kOrder[i] XOR kMask[i]; tools/payloadscramble.py
+// (ORDER, MASK), which the packer scrambles with, must agree.
 constexpr size_t kOrder[UnscrambledPayload::kHeadSize] = {5, 3, 1, 4, 2, 0};
 constexpr uint8_t kMask[UnscrambledPayload::kHeadSize] = {'K', 'L', 'P', '7', 'Z', '!'};
 

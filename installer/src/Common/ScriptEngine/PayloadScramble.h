@@ -1,4 +1,4 @@
-// The payload resource as the packer stores it (tools/pack-installer): the
+// The payload resource as the packer stores it (tools/payloadscramble.py): the
 // archive's first six bytes permuted and masked, so the resource does not
 // look like a 7z archive, the rest as 7-Zip wrote it.
 //
