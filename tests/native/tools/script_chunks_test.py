@@ -122,13 +122,13 @@ class ScriptSourcesTest(unittest.TestCase):
     def test_lists(self):
         packer = load_packer()
         with tempfile.TemporaryDirectory() as work:
-            os.mkdir(os.path.join(work, "part"))
-            for name in ("a.lua", "part/b.lua"):
+            os.mkdir(os.path.join(work, "sub"))
+            for name in ("a.lua", "sub/b.lua"):
                 open(os.path.join(work, name), "w").close()
             cases = (
                 # the list's text, the sources (relative) or the packer's error
                 ("a.lua\n", ["a.lua"]),
-                ("# comment\n\n  part/b.lua  \na.lua\n", ["part/b.lua", "a.lua"]),
+                ("# comment\n\n  sub/b.lua  \na.lua\n", ["sub/b.lua", "a.lua"]),
                 ("# only a comment\n", "names no source file"),
                 ("a.lua\nmissing.lua\n", "do not exist"),
             )
