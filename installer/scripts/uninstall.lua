@@ -3,19 +3,11 @@
 -- KLPSE_BeforeUninstall before any window, KLPSE_OnUninstall for the work
 -- (on the wizard's worker thread in a windowed run), KLPSE_AfterUninstall
 -- at the end. Everything the install wrote goes, except the user's own data.
+-- common.lua comes first in the same chunk (uninstall.chunk).
 
 local script_version = "1.0.0.1"
 
--- The install script's defaults, for a configuration that leaves them nil.
-local function default(name, value)
-  if _G[name] == nil then _G[name] = value end
-end
-default("global_browser_cad", "CvCadFile")
-default("global_cad_clsid", "{7117DFC1-AD2A-46C9-80E0-1105FF21F19B}")
-default("global_cad_file_exts", { ".dwg", ".dxf", ".step", ".stp", ".iges", ".igs",
-                                   ".stl", ".sat", ".sldprt", ".sldasm", ".ipt", ".dwf" })
-default("global_is_x64_packet", false)
-default("global_silent_uninstall", false)
+common.default("global_silent_uninstall", false)
 
 -- Extensions whose open-with lists the browser joins for its own document
 -- types (it registers them itself when it becomes the default browser).
@@ -23,21 +15,6 @@ local BROWSER_TYPES = {
   { progid = function() return global_browser_html end,
     exts = { ".htm", ".html", ".shtml", ".xht", ".xhtml", ".svg", ".webp", ".mht", ".mhtml" } },
   { progid = function() return global_browser_pdf end, exts = { ".pdf" } },
-}
-
--- Programs of the product that may run while it is removed.
-local PROCESSES_TO_STOP = {
-  function() return global_main_app_name_inner end,
-  function() return global_liveup_file_name end,
-  function() return "Upg.exe" end,
-  function() return global_main_app_name end,
-  function() return global_proxy_file_name end,
-  function() return "EditImage.exe" end,
-  function() return "ScreenCapture.exe" end,
-  function() return "Recorder.exe" end,
-  function() return "obs-ffmpeg-mux.exe" end,
-  function() return "notifycenter.exe" end,
-  function() return global_service_file_name end,
 }
 
 -- The install's record of what it put into the install folder (one path a
@@ -87,17 +64,10 @@ local function folder_of(path)
   return string.match(path, "^(.*)\\[^\\]*$") or ""
 end
 
-local function name_of(path)
-  return string.match(path, "[^\\]*$")
-end
+local name_of = common.file_name
 
 local function run_and_wait(file, params)
   return Lua_Exec(file, nil, params, true)
-end
-
-function Sleep(ms)
-  local sleep = GLibTab.Kernel32:Get("Sleep")
-  if sleep then sleep(ms) end
 end
 
 -- Deletes the key when it holds neither values nor subkeys (asked of the
@@ -122,10 +92,7 @@ local function delete_empty_key(root, subkey)
   end
 end
 
-local function remove_empty_folder(path)
-  local remove = GLibTab.Kernel32:Get("RemoveDirectoryW", "int")
-  if remove then remove(WString.New(nil, path)) end
-end
+local remove_empty_folder = common.remove_empty_folder
 
 -------------------------------------------------------------------------------
 -- Parameters
@@ -153,18 +120,6 @@ end
 -------------------------------------------------------------------------------
 -- Reporting through the payload's statistics library
 -------------------------------------------------------------------------------
-local function stored_union_id()
-  local v = Lua_RegQuery("HKCU", global_reg_sub_key, "UnionId")
-  if v == nil then v = Lua_RegQuery("HKLM", global_reg_sub_key, "UnionId") end
-  return tonumber(v) or 0
-end
-
-local function version_numbers()
-  local numbers = {}
-  for d in string.gmatch(global_version, "%d+") do numbers[#numbers + 1] = tonumber(d) end
-  return numbers
-end
-
 -- The same calls as the install's report, with 2 (a removal) as the kind and
 -- the uninstall endpoint. A missing library or export is logged and the
 -- uninstall goes on: a damaged installation must still come off.
@@ -188,7 +143,7 @@ function UninstallReport(union)
       Lua_Logout("STInit failed!")
       return nil
     end
-    local version = version_numbers()
+    local version = common.version_numbers(global_version)
     call("stat_install_addr", nil, global_install_report_udp_host, 8100)
     call("stat_unionid", nil, union)
     call("stat_appid", nil, global_app_id)
@@ -210,28 +165,19 @@ end
 local function stop_product()
   local service = install_file(global_service_file_name)
   if Lua_PathFileExists(service) then run_and_wait(service, "-u") end
-  -- Only the programs in this folder: another vendor's program of the same
-  -- name keeps running.
-  for _, name in ipairs(PROCESSES_TO_STOP) do Lua_KillAllTaskByName(name(), install_dir) end
-  Sleep(500)
-  Lua_KillAllTaskByName(global_main_app_name_inner, install_dir)
+  common.end_programs(install_dir)
 end
 
 -------------------------------------------------------------------------------
 -- Firewall, shortcuts, document types, the CAD control
 -------------------------------------------------------------------------------
-local function firewall_programs()
-  return { global_main_app_name, global_main_app_name_inner, global_service_file_name, global_proxy_file_name,
-           global_liveup_file_name, global_version .. "\\tools.exe" }
-end
-
 -- Only the rules of our programs: a rule of the same name for another
 -- program stays.
 function RemoveFirewallRules()
-  for _, name in ipairs(firewall_programs()) do
+  for _, name in ipairs(common.firewall_programs()) do
     local params = string.format('advfirewall firewall delete rule name="%s" program="%s"', global_product_name,
                                  install_file(name))
-    run_and_wait("%windir%\\system32\\netsh.exe", params)
+    run_and_wait(common.NETSH, params)
   end
 end
 
@@ -274,12 +220,6 @@ function RemoveDocumentTypes()
   if notify then notify(134217728, 3, 0, 0) end
 end
 
-local function regsvr32_path()
-  -- A 32-bit uninstaller reaches the 64-bit tool through Sysnative.
-  if global_is_x64_packet and Lua_IsWow64() then return "%windir%\\Sysnative\\regsvr32.exe" end
-  return "%windir%\\System32\\regsvr32.exe"
-end
-
 -- The control is another party's: its class goes only when it is
 -- registered from our install folder.
 function RemoveCadControl()
@@ -287,7 +227,12 @@ function RemoveCadControl()
   local class_key = "CLSID\\" .. global_cad_clsid
   local server = Lua_RegQuery("HKCR", class_key .. "\\InprocServer32", "")
   if type(server) ~= "string" or not same_path(folder_of(server), folder_of(ocx)) then return end
-  if Lua_PathFileExists(ocx) then run_and_wait(regsvr32_path(), "/u /s \"" .. ocx .. "\"") end
+  local regsvr32 = common.regsvr32_path()
+  if regsvr32 and Lua_PathFileExists(ocx) then
+    fsredir:Disable()
+    run_and_wait(regsvr32, "/u /s \"" .. ocx .. "\"")
+    fsredir:Revert()
+  end
   if Lua_RegQuery("HKCR", class_key .. "\\InprocServer32", "") ~= nil then Lua_RegDel("HKCR", class_key) end
 end
 
@@ -448,7 +393,7 @@ end
 function KLPSE_OnUninstall()
   Lua_Logout("KLPSE_OnUninstall")
   local ours = registry_is_ours()
-  local union = stored_union_id()
+  local union = GetCurrentUnionID()
   if union == 0 then union = global_union_id end
   UninstallReport(union)
   if ours then

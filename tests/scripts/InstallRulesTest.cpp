@@ -1,7 +1,7 @@
 // The install script's parameter rules and helpers, run in this process's
 // script state over the real configuration and install scripts (their source
-// text, as the packer compiles it). Each case starts from freshly run main
-// chunks, as an installer run does.
+// files, run as the packer's compiled chunk runs them). Each case starts from
+// freshly run main chunks, as an installer run does.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ std::string ScriptSource(const wchar_t* name) {
 void LoadScripts(const std::string& configAppend = "") {
   RunScript("for name in pairs(_G) do if name:match('^global_') then _G[name] = nil end end");
   RunScript(ScriptSource(L"config.lua") + "\n" + configAppend);
-  RunScript(ScriptSource(L"install.lua"));
+  RunScriptFiles(SourceDir() + L"\\installer\\scripts\\install.chunk");
 }
 
 // A Lua string literal of UTF-8 text.
@@ -210,6 +210,44 @@ TEST(InstallRulesTest, DefaultFolderOfA64BitPayload) {
     SCOPED_TRACE(WideToUtf8(c.programFiles));
     ScopedEnv programFiles(L"ProgramFiles", c.programFiles);
     EXPECT_EQ(Call("GetDefaultInstallPathFor64BitApp()"), c.folder);
+  }
+}
+
+// Both scripts register the CAD control with the regsvr32 of its width, by
+// the full path of the folder the system reports, whatever the user's
+// environment says the Windows folder is; none where the system has no
+// such folder (SysWOW64 on 32-bit Windows).
+TEST(InstallRulesTest, Regsvr32OfTheControlsWidthFromTheSystemFolder) {
+  wchar_t system[MAX_PATH] = L"";
+  wchar_t wow64[MAX_PATH] = L"";
+  GetSystemDirectoryW(system, MAX_PATH);
+  GetSystemWow64DirectoryW(wow64, MAX_PATH);
+  const struct {
+    const char* wow64Process;
+    const char* x64Package;
+    const wchar_t* folder;
+  } cases[] = {
+      {"false", "false", system},  // the control of the process's own width
+      {"false", "true", system},
+      {"true", "false", wow64},    // a 32-bit package on 64-bit Windows
+      {"true", "true", system},    // a 64-bit package: reached with the redirection off
+  };
+  LoadScripts();
+  ScopedEnv windir(L"windir", L"C:\\klp-not-windows");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("wow64 ") + c.wow64Process + ", x64 package " + c.x64Package);
+    const auto values = RunScript(std::string("local saved = Lua_IsWow64\n") +
+                                  "Lua_IsWow64 = function() return " + c.wow64Process + " end\n" +
+                                  "global_is_x64_packet = " + c.x64Package + "\n" +
+                                  "local path = common.regsvr32_path()\n"
+                                  "Lua_IsWow64 = saved\n"
+                                  "return path");
+    ASSERT_EQ(values.size(), 1u);
+    if (*c.folder == L'\0') {
+      EXPECT_EQ(values[0].shown, "nil");
+    } else {
+      EXPECT_EQ(values[0].text, std::wstring(c.folder) + L"\\regsvr32.exe");
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "KLPScriptEngine.h"
+#include "TestPaths.h"
 #include "TextConvert.h"
 
 namespace klp::test {
@@ -141,6 +142,43 @@ bool RunForBoolean(const std::string& chunk, ScriptGlobals globals) {
     return false;
   }
   return run.values[0].boolean;
+}
+
+std::vector<std::wstring> ScriptSources(const std::wstring& script) {
+  const std::wstring list = L".chunk";
+  if (script.size() < list.size() || script.compare(script.size() - list.size(), list.size(), list) != 0) {
+    return {script};
+  }
+  const std::wstring folder = script.substr(0, script.find_last_of(L"\\/") + 1);
+  if (!Exists(script)) ADD_FAILURE() << WideToUtf8(script) << " does not exist";
+  const std::string text = ReadFile(script);
+  std::vector<std::wstring> sources;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    const size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line[first] == '#') continue;
+    line = line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
+    std::wstring source = folder + Utf8ToWide(line);
+    for (wchar_t& c : source) c = c == L'/' ? L'\\' : c;
+    sources.push_back(source);
+  }
+  if (sources.empty()) ADD_FAILURE() << WideToUtf8(script) << " names no source file";
+  return sources;
+}
+
+void RunScriptFiles(const std::wstring& script) {
+  for (const std::wstring& source : ScriptSources(script)) {
+    if (!Exists(source)) {
+      ADD_FAILURE() << WideToUtf8(source) << " does not exist";
+      continue;
+    }
+    const ScriptRun run = RunLua(ReadFile(source));
+    if (!run.ok) ADD_FAILURE() << WideToUtf8(source) << ": " << run.error;
+  }
 }
 
 std::wstring Call(const std::string& expression) {

@@ -47,6 +47,15 @@ std::wstring Call(const std::string& expression);
 // A text as Call shows it.
 inline std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
 
+// The source files of a script as the packer reads it: the file itself, or
+// the files that a .chunk list names (one a line, relative to the list;
+// blank lines and # lines aside), in order.
+std::vector<std::wstring> ScriptSources(const std::wstring& script);
+// Runs a script's source files one after another, each a chunk of its own,
+// as the packer's compiled chunk runs them (luac makes every file a function
+// of its own, so they share only globals); a script error fails the test.
+void RunScriptFiles(const std::wstring& script);
+
 // --- a script error is a result ------------------------------------------
 
 // The chunk's results as tostring shows them, joined by "|", or "error: " and
