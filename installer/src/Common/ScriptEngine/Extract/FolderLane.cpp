@@ -59,18 +59,19 @@ FolderLane::~FolderLane() {
 void FolderLane::Work() {
   try {
     LanePipes pipes(db_, source_);
+    bool noMemory = false;
     if (!entries_.empty()) {
       const LaneEntry& first = entries_.front();
       const uint64_t start = db_.UnpackPositions[first.index] - db_.UnpackPositions[db_.FolderToFile[folderIndex_]];
-      const bool noMemory = pipes.Open(folderIndex_, start).OpenStatus() == kErrorMem;
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        opened_ = true;
-        shortOfMemory_ = noMemory;
-      }
-      changed_.notify_all();
-      if (noMemory) return;
+      noMemory = pipes.Open(folderIndex_, start).OpenStatus() == kErrorMem;
     }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      opened_ = true;
+      shortOfMemory_ = noMemory;
+    }
+    changed_.notify_all();
+    if (noMemory) return;
     EntryWriter writer(db_, fs_, overwriteReadOnly_, &stopping_);
     AskOnError ask;
     if (askErrors_) ask = [this](const std::u16string& path, uint32_t error) { return AskCaller(path, error); };
@@ -118,8 +119,10 @@ int FolderLane::Next(const AskOnError& ask, uint32_t* skipped) {
   *skipped = 0;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [&] { return !outcomes_.empty() || (asking_ && !answered_); });
+    changed_.wait(lock, [&] { return !outcomes_.empty() || (asking_ && !answered_) || shortOfMemory_; });
     if (!outcomes_.empty()) break;
+    // Still no memory for the decoders once the lanes before it are gone.
+    if (shortOfMemory_) return kErrorMem;
     // The lane waits for this entry's answer; the callback runs here,
     // without the lock, as it would on a one-thread extraction.
     const std::u16string path = askPath_;

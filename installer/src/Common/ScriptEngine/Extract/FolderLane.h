@@ -48,7 +48,7 @@ class FolderLane {
 
   // The next entry's outcome, as EntryWriter::Write gives it; waits for it,
   // calling `ask` here when the lane needs an answer. Rethrows what the file
-  // side threw on the lane.
+  // side threw on the lane; kErrorMem when the lane started short of memory.
   int Next(const AskOnError& ask, uint32_t* skipped);
 
  private:
