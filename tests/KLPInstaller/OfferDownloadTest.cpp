@@ -201,6 +201,20 @@ TEST_F(OfferDownloadTest, ServiceAnswersDecideTheMode) {
   }
 }
 
+// A logo file that cannot be made and an address libcurl refuses (plain
+// HTTP) are told apart: the result of our own is no libcurl code.
+TEST_F(OfferDownloadTest, FileThatCannotBeMadeIsNotReportedAsATransferError) {
+  const test::TempDir dir;
+  const HttpClient client(TrustedRootsPem(L""));
+  const std::string logo = "https://" + Host("good") + "/logo.png";
+  const int cannotOpen = client.HttpDownloadFile(logo, dir / L"missing\\logo.tmp", {});
+  const int plainHttp = client.HttpDownloadFile("http://" + Host("good") + "/logo.png", dir / L"logo.tmp", {});
+  EXPECT_EQ(cannotOpen, HttpClient::kCannotOpen);
+  EXPECT_EQ(plainHttp, CURLE_UNSUPPORTED_PROTOCOL);
+  EXPECT_NE(cannotOpen, plainHttp);
+  EXPECT_FALSE(test::Exists(dir / L"logo.tmp"));
+}
+
 // A server that never answers the handshake, one that stops in the middle
 // of the information, and one that stops in the middle of the logo: each
 // request gives up after its time-out. Run side by side to keep the wait short.

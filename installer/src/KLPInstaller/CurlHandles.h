@@ -3,35 +3,28 @@
 
 #include <curl/curl.h>
 
-#include <memory>
 #include <string>
-#include <vector>
+
+#include "UniqueResource.h"
 
 namespace klp {
 
-struct CurlEasyCleanup {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-using CurlEasy = std::unique_ptr<CURL, CurlEasyCleanup>;
+using CurlEasy = UniqueResource<CURL*, NullHandleTraits<CURL*, curl_easy_cleanup>>;
 
 class CurlHeaderList {
  public:
-  CurlHeaderList() = default;
-  CurlHeaderList(const CurlHeaderList&) = delete;
-  CurlHeaderList& operator=(const CurlHeaderList&) = delete;
-  ~CurlHeaderList() { curl_slist_free_all(list_); }
-
   // False when libcurl could not take the line; the list keeps what it had.
   bool Append(const std::string& line) {
-    curl_slist* grown = curl_slist_append(list_, line.c_str());
+    curl_slist* grown = curl_slist_append(list_.get(), line.c_str());
     if (!grown) return false;
-    list_ = grown;
+    list_.release();  // the same list, grown: owned once more below
+    list_.reset(grown);
     return true;
   }
-  curl_slist* get() const { return list_; }
+  curl_slist* get() const { return list_.get(); }
 
  private:
-  curl_slist* list_ = nullptr;
+  UniqueResource<curl_slist*, NullHandleTraits<curl_slist*, curl_slist_free_all>> list_;
 };
 
 }  // namespace klp

@@ -12,26 +12,19 @@
 #include "InstallFolder.h"
 #include "InstallMgr.h"
 #include "KLPScriptEngine.h"
+#include "PathText.h"
+#include "SystemFolders.h"
 #include "WinHandles.h"
 #include "WizardRules.h"
 
 namespace klp {
 namespace {
 
-struct CoTaskString {
-  wchar_t* text = nullptr;
-  ~CoTaskString() { CoTaskMemFree(text); }
-};
-
 std::wstring StartFolder(const std::wstring& typed) {
   if (!typed.empty() && PathFileExistsW(typed.c_str())) return typed;
-  wchar_t parent[MAX_PATH + 1] = L"";
-  wcsncpy(parent, typed.c_str(), MAX_PATH);
-  PathRemoveFileSpecW(parent);
-  if (parent[0] && PathFileExistsW(parent)) return parent;
-  wchar_t programFiles[MAX_PATH] = L"";
-  SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, programFiles);
-  return programFiles;
+  const std::wstring parent = ParentFolder(typed);
+  if (!parent.empty() && PathFileExistsW(parent.c_str())) return parent;
+  return ShellFolder(CSIDL_PROGRAM_FILES);
 }
 
 }  // namespace
@@ -55,8 +48,10 @@ void CDlgInstall::OnSelectPathClick() {
   const std::wstring start = StartFolder(m_pEditInstallPathCtrl->GetText());
   DebugLine(L"%ls", start.c_str());
   ComPtr<IFileOpenDialog> dialog;
-  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
-                              dialog.receiveVoid()))) {
+  const HRESULT hr = CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
+                                      dialog.receiveVoid());
+  if (FAILED(hr)) {
+    KLP_REPORT_COM_FAILURE(L"CoCreateInstance(CLSID_FileOpenDialog) failed!", hr);
     return;
   }
   ComPtr<IShellItem> folder;
@@ -67,14 +62,14 @@ void CDlgInstall::OnSelectPathClick() {
   dialog->SetOptions(FOS_PICKFOLDERS);
   if (dialog->Show(GetHWND()) != S_OK) return;
   ComPtr<IShellItem> result;
-  CoTaskString chosen;
-  if (FAILED(dialog->GetResult(result.receive())) || FAILED(result->GetDisplayName(SIGDN_FILESYSPATH, &chosen.text)) ||
-      !chosen.text) {
+  UniqueCoTaskText chosen;
+  if (FAILED(dialog->GetResult(result.receive())) || FAILED(result->GetDisplayName(SIGDN_FILESYSPATH, chosen.receive())) ||
+      !chosen) {
     return;
   }
   const std::wstring base = KLPScriptEngine::Instance().GetGlobalString("global_install_basepath");
-  DebugLine(L"CheckDir %ls, %ls", chosen.text, base.c_str());
-  m_pEditInstallPathCtrl->SetText(JoinBaseFolder(chosen.text, base));
+  DebugLine(L"CheckDir %ls, %ls", chosen.get(), base.c_str());
+  m_pEditInstallPathCtrl->SetText(JoinBaseFolder(chosen.get(), base));
 }
 
 void CDlgInstall::OnInstallClick() {

@@ -7,6 +7,7 @@
 #include "DlgInstall.h"
 #include "InstallMgr.h"
 #include "KLPScriptEngine.h"
+#include "ModuleResource.h"
 #include "WinHandles.h"
 #include "WizardRules.h"
 
@@ -25,10 +26,8 @@ constexpr int kProgressStep = 2;
 constexpr UINT kBackgroundShowMs = 2000;
 
 uint64_t PayloadSize() {
-  HRSRC found = FindResourceW(nullptr, L"APP.7Z", L"_7Z");
-  const UniqueLoadedResource loaded(found ? LoadResource(nullptr, found) : nullptr);
-  if (!loaded) return 0;
-  return SizeofResource(nullptr, found);
+  ModuleResource payload;
+  return payload.Load(L"_7Z", ResourceName::Text(L"APP.7Z")) ? payload.size() : 0;
 }
 
 }  // namespace

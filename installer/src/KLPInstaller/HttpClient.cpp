@@ -12,6 +12,10 @@
 namespace klp {
 namespace {
 
+static_assert(HttpClient::kNoHandle == CURLE_FAILED_INIT, "no handle is libcurl's own failed set-up");
+static_assert(HttpClient::kCannotOpen < CURLE_OK || HttpClient::kCannotOpen >= CURL_LAST,
+              "a result of ours must not read as a libcurl code");
+
 // libcurl's process-wide set-up, done once before the first handle (it is
 // not thread-safe itself; the static makes it so).
 bool CurlReady() {

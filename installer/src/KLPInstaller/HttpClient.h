@@ -16,9 +16,11 @@ class HttpClient {
   static constexpr size_t kMaxTextBytes = 1024 * 1024;
   static constexpr size_t kMaxFileBytes = 16 * 1024 * 1024;
 
-  // Result codes besides libcurl's (which are returned as they are).
-  static constexpr int kNoHandle = 2;     // no easy handle (libcurl's CURLE_FAILED_INIT)
-  static constexpr int kCannotOpen = 1;   // the target file cannot be created
+  // Result codes besides libcurl's (which are returned as they are). A code
+  // of our own lies outside libcurl's range, so a trace or a caller can tell
+  // a file that could not be made from a failed transfer.
+  static constexpr int kNoHandle = 2;      // no easy handle: libcurl's own CURLE_FAILED_INIT
+  static constexpr int kCannotOpen = -1;   // the target file cannot be created
 
   // `trustedPem`: the certificate authorities, PEM (see TrustedRoots.h).
   explicit HttpClient(std::string trustedPem);

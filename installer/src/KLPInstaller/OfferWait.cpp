@@ -11,12 +11,7 @@
 namespace klp {
 namespace {
 
-struct WindowTraits {
-  static HWND Invalid() { return nullptr; }
-  static bool IsValid(HWND h) { return h != nullptr; }
-  static void Close(HWND h) { DestroyWindow(h); }
-};
-using UniqueWindow = UniqueResource<HWND, WindowTraits>;
+using UniqueWindow = UniqueResource<HWND, NullHandleTraits<HWND, DestroyWindow>>;
 
 struct Fetch {
   KLPScriptEngine* engine;

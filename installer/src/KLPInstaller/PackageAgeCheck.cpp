@@ -7,9 +7,10 @@
 #include <optional>
 #include <vector>
 
+#include "CryptHandles.h"
 #include "GeneralizedTime.h"
-#include "ImageFileRange.h"
 #include "KLPScriptEngine.h"
+#include "ModulePath.h"
 #include "WinHandles.h"
 
 namespace klp {
@@ -21,32 +22,19 @@ constexpr char kSigningTimeOid[] = "1.2.840.113549.1.9.5";
 constexpr char kTimeStampTokenOid[] = "1.3.6.1.4.1.311.3.3.1";
 constexpr char kNestedSignatureOid[] = "1.3.6.1.4.1.311.2.4.1";
 
-struct MsgTraits {
-  static HCRYPTMSG Invalid() { return nullptr; }
-  static bool IsValid(HCRYPTMSG h) { return h != nullptr; }
-  static void Close(HCRYPTMSG h) { CryptMsgClose(h); }
-};
-struct StoreTraits {
-  static HCERTSTORE Invalid() { return nullptr; }
-  static bool IsValid(HCERTSTORE h) { return h != nullptr; }
-  static void Close(HCERTSTORE h) { CertCloseStore(h, 0); }
-};
-using UniqueMsg = UniqueResource<HCRYPTMSG, MsgTraits>;
-using UniqueStore = UniqueResource<HCERTSTORE, StoreTraits>;
-
 ULONGLONG ToUInt64(const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 
 std::optional<ULONGLONG> FindSigningTime(HCRYPTMSG message);
 
 // A message made of one attribute value, decoded on its own.
-UniqueMsg OpenInnerMessage(const CRYPT_ATTR_BLOB& value) {
-  UniqueMsg inner(CryptMsgOpenToDecode(kEncoding, 0, 0, 0, nullptr, nullptr));
+UniqueCryptMsg OpenInnerMessage(const CRYPT_ATTR_BLOB& value) {
+  UniqueCryptMsg inner(CryptMsgOpenToDecode(kEncoding, 0, 0, 0, nullptr, nullptr));
   if (inner && !CryptMsgUpdate(inner.get(), value.pbData, value.cbData, TRUE)) inner.reset();
   return inner;
 }
 
 std::optional<ULONGLONG> TimeFromTimeStampToken(const CRYPT_ATTR_BLOB& value) {
-  UniqueMsg token = OpenInnerMessage(value);
+  UniqueCryptMsg token = OpenInnerMessage(value);
   DWORD size = 0;
   if (!token || !CryptMsgGetParam(token.get(), CMSG_CONTENT_PARAM, 0, nullptr, &size)) return std::nullopt;
   std::vector<BYTE> content(size, 0);
@@ -84,7 +72,7 @@ std::optional<ULONGLONG> TimeFromSigner(const CMSG_SIGNER_INFO& signer) {
     if (std::strcmp(attr.pszObjId, kTimeStampTokenOid) == 0) {
       time = TimeFromTimeStampToken(attr.rgValue[0]);
     } else if (std::strcmp(attr.pszObjId, kNestedSignatureOid) == 0) {
-      UniqueMsg nested = OpenInnerMessage(attr.rgValue[0]);
+      UniqueCryptMsg nested = OpenInnerMessage(attr.rgValue[0]);
       if (nested) time = FindSigningTime(nested.get());
     }
     if (time) return time;
@@ -115,8 +103,8 @@ bool IsPackageOld(ULONGLONG signingTime, ULONGLONG now, int32_t days) {
 }
 
 std::optional<ULONGLONG> SigningTimeOfFile(const wchar_t* path) {
-  UniqueStore store;
-  UniqueMsg message;
+  UniqueCertStore store;
+  UniqueCryptMsg message;
   if (!CryptQueryObject(CERT_QUERY_OBJECT_FILE, path, CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED,
                         CERT_QUERY_FORMAT_FLAG_BINARY, 0, nullptr, nullptr, nullptr, store.receive(),
                         message.receive(), nullptr)) {

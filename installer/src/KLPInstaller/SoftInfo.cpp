@@ -2,10 +2,9 @@
 
 #include <windows.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <utility>
 
+#include "DebugOutput.h"
 #include "HttpClient.h"
 #include "OfferJson.h"
 #include "TextConvert.h"
@@ -13,20 +12,8 @@
 #include "UrlQuery.h"
 
 namespace klp {
-namespace {
 
-// The offer lines go to the debugger as 8-bit text of at most 1023 characters.
-void OfferTrace(const char* format, ...) {
-  char line[1024];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  OutputDebugStringA(line);
-}
-
-}  // namespace
-
+// The offer lines go to the debugger as 8-bit text (DebugTextAnsi).
 SoftInfo::SoftInfo(std::string id, OfferService service) : id_(std::move(id)), service_(std::move(service)) {}
 
 bool SoftInfo::FetchSoftInfo() { return GetSoftInfoByNet() && DownSoftIco(); }
@@ -45,7 +32,7 @@ bool SoftInfo::GetSoftInfoByNet() {
   const std::string url = "https://" + service_.host + "/api/soft/info?id=" + EncodeQueryValue(id_);
   std::string body;
   if (HttpClient(TrustedRoots()).HttpGetText(url, body) != 0) return false;
-  OfferTrace("GetSoftInfoByNet [%s]", body.c_str());
+  DebugTextAnsi("GetSoftInfoByNet [%s]", body.c_str());
 
   OfferFields fields;
   if (ReadOfferJson(body, fields)) {
@@ -57,17 +44,17 @@ bool SoftInfo::GetSoftInfoByNet() {
 
 bool SoftInfo::DownSoftIco() {
   if (logo_url_.empty()) {
-    OfferTrace("DownSoftIco logo_url_ len");
+    DebugTextAnsi("DownSoftIco logo_url_ len");
     return false;
   }
   std::wstring file;
   if (!GetTempLogoPath(file)) {
-    OfferTrace("DownSoftIco GetTempLogoPath FALSE");
+    DebugTextAnsi("DownSoftIco GetTempLogoPath FALSE");
     return false;
   }
   const int result = HttpClient(TrustedRoots()).HttpDownloadFile(logo_url_, file, {});
   if (result != 0) {
-    OfferTrace("Download false [%d] [%s] [%s]", result, WideToAnsi(file).c_str(), logo_url_.c_str());
+    DebugTextAnsi("Download false [%d] [%s] [%s]", result, WideToAnsi(file).c_str(), logo_url_.c_str());
     return false;
   }
   logo_path_ = file;

@@ -6,18 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "CryptHandles.h"
 #include "SmallFile.h"
-#include "WinHandles.h"
 
 namespace klp {
 namespace {
-
-struct CertStoreTraits {
-  static HCERTSTORE Invalid() { return nullptr; }
-  static bool IsValid(HCERTSTORE h) { return h != nullptr; }
-  static void Close(HCERTSTORE h) { CertCloseStore(h, 0); }
-};
-using UniqueCertStore = UniqueResource<HCERTSTORE, CertStoreTraits>;
 
 constexpr DWORD kMaxCaFileBytes = 4 * 1024 * 1024;
 

@@ -4,13 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "PathText.h"
+
 namespace klp {
 
-bool CheckDir(const std::wstring& path, const std::wstring& name) {
-  const size_t cut = path.find_last_of(L"\\/");
-  const std::wstring last = cut == std::wstring::npos ? path : path.substr(cut + 1);
-  return last == name;
-}
+bool CheckDir(const std::wstring& path, const std::wstring& name) { return FileName(path) == name; }
 
 std::wstring JoinBaseFolder(const std::wstring& chosen, const std::wstring& base) {
   if (CheckDir(chosen, base)) return chosen;

@@ -5,10 +5,11 @@
 #include "CommandLineSwitches.h"
 #include "DebugOutput.h"
 #include "DlgUninstall.h"
-#include "ImageFileRange.h"
 #include "InstallFolder.h"
 #include "InstallMgr.h"
 #include "KLPScriptEngine.h"
+#include "ModulePath.h"
+#include "PathText.h"
 #include "QXBaseLog.h"
 #include "RunLog.h"
 #include "SingleInstance.h"
@@ -23,11 +24,7 @@ namespace {
 
 constexpr uint64_t kMaxScriptBytes = 64 * 1024 * 1024;
 
-std::wstring OwnFolder() {
-  const std::wstring folder = ModuleFilePath(nullptr);
-  const size_t slash = folder.find_last_of(L'\\');
-  return slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash);
-}
+std::wstring OwnFolder() { return ParentFolder(ModuleFilePath(nullptr)); }
 
 // The scripts are compiled chunks of ours: this build's header (Lua 5.2,
 // little-endian, 4-byte int and instruction, this build's size_t, 8-byte
@@ -48,7 +45,7 @@ void Tell(bool silent, const std::wstring& text) {
 // why nothing happens; a silent run (a management tool) only traces it.
 bool LoadScripts(const std::wstring& folder, bool silent) {
   for (const wchar_t* name : {kUninstallConfigFile, kUninstallScriptFile}) {
-    if (DoScriptFile(folder + L"\\" + name)) continue;
+    if (DoScriptFile(JoinPath(folder, name))) continue;
     DebugLine(L"DoScriptFile failed, %s\r\n", name);
     Tell(silent, std::wstring(L"卸载程序的文件“") + name + L"”缺失或已损坏，无法继续卸载。\r\n请重新安装本软件后再卸载。");
     return false;
@@ -68,8 +65,7 @@ bool DoScriptFile(const std::wstring& path) {
     DebugLine(L"%s: not a compiled chunk of this build\r\n", path.c_str());
     return false;
   }
-  const size_t slash = path.find_last_of(L'\\');
-  const std::string chunkName = WideToUtf8(slash == std::wstring::npos ? path : path.substr(slash + 1));
+  const std::string chunkName = WideToUtf8(FileName(path));
   return KLPScriptEngine::Instance().DoBuffer(bytes.data(), bytes.size(), chunkName.c_str());
 }
 

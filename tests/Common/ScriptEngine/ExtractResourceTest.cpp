@@ -17,6 +17,7 @@
 #include "FileByteSource.h"
 #include "FileTree.h"
 #include "ImageFileRange.h"
+#include "ModulePath.h"
 #include "PayloadScramble.h"
 #include "ScriptRun.h"
 #include "TestPaths.h"

@@ -190,6 +190,53 @@ TEST_F(SystemFunctionsTest, ModuleFileNameOfAModuleNotLoadedIsTheProgramItself) 
   EXPECT_EQ(_wcsicmp(kernel.c_str(), L"\"C:\\windows\\system32\\kernel32.dll\""), 0) << kernel;
 }
 
+// A folder tree deeper than MAX_PATH, made and removed through "\\?\"
+// paths: the shell's recursive delete (TempDir's) cannot take such a tree,
+// and Wine's then deletes in the current folder instead.
+class DeepFolder {
+ public:
+  explicit DeepFolder(const std::wstring& root) : path_(L"\\\\?\\" + root) {}
+  ~DeepFolder() {
+    if (!file_.empty()) DeleteFileW(file_.c_str());
+    for (; !levels_.empty(); levels_.pop_back()) RemoveDirectoryW(levels_.back().c_str());
+  }
+  bool Grow(const std::wstring& name) {
+    path_ += L"\\" + name;
+    if (!CreateDirectoryW(path_.c_str(), nullptr)) return false;
+    levels_.push_back(path_);
+    return true;
+  }
+  bool CopyIn(const std::wstring& source, const std::wstring& name) {
+    file_ = path_ + L"\\" + name;
+    return CopyFileW(source.c_str(), file_.c_str(), FALSE);
+  }
+  const std::wstring& file() const { return file_; }
+
+ private:
+  std::wstring path_;
+  std::vector<std::wstring> levels_;
+  std::wstring file_;
+};
+
+// A library in a folder deeper than MAX_PATH: its name comes back whole, as
+// the system holds it, not cut at 260 characters.
+TEST_F(SystemFunctionsTest, ModuleFileNameOfALibraryDeeperThanMaxPathIsWhole) {
+  const TempDir dir;
+  DeepFolder deep(dir.path());
+  for (int level = 0; level < 6; ++level) {
+    ASSERT_TRUE(deep.Grow(std::wstring(50, static_cast<wchar_t>(L'a' + level)))) << GetLastError();
+  }
+  ASSERT_TRUE(deep.CopyIn(FixturePath(), L"klp_deep_fixture.dll")) << GetLastError();
+  const HMODULE library = LoadLibraryW(deep.file().c_str());
+  ASSERT_NE(library, nullptr) << GetLastError();
+  std::wstring held(32768, L'\0');
+  held.resize(GetModuleFileNameW(library, held.data(), static_cast<DWORD>(held.size())));
+  EXPECT_GT(held.size(), static_cast<size_t>(MAX_PATH));
+
+  EXPECT_EQ(Call("Lua_GetModuleFileName('klp_deep_fixture.dll')"), Quoted(held));
+  FreeLibrary(library);
+}
+
 TEST_F(SystemFunctionsTest, CommandLineArgvListsTheArgumentsInOrder) {
   RunScript("argv = Lua_GetCommandLineArgv()");
   ASSERT_EQ(Call("type(argv), #argv"), L"\"table\", " + std::to_wstring(__argc));

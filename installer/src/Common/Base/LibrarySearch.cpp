@@ -2,6 +2,7 @@
 
 #include <shlwapi.h>
 
+#include "PathText.h"
 #include "ProcAddress.h"
 #include "SystemFolders.h"
 
@@ -16,7 +17,7 @@ void RestrictLibrarySearch() {
 }
 
 HMODULE LoadSystemLibrary(const wchar_t* name) {
-  return LoadLibraryW((SystemFolder() + L"\\" + name).c_str());
+  return LoadLibraryW(JoinPath(SystemFolder(), name).c_str());
 }
 
 HMODULE LoadScriptLibrary(const std::wstring& name) {

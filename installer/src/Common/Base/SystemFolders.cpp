@@ -5,7 +5,8 @@
 
 #include <vector>
 
-#include "DebugOutput.h"
+#include "PathText.h"
+#include "WinHandles.h"
 
 namespace klp {
 namespace {
@@ -81,8 +82,7 @@ std::wstring CanonicalFolder(const std::wstring& path) {
     longPath.resize(GetLongPathNameW(full.c_str(), longPath.data(), longSize));
     if (!longPath.empty()) full = longPath;
   }
-  while (full.size() > 3 && full.back() == L'\\') full.pop_back();
-  return full;
+  return WithoutTrailingSeparator(full);
 }
 
 bool IsSharedSystemFolder(const std::wstring& folder) {
@@ -97,24 +97,6 @@ bool IsSharedSystemFolder(const std::wstring& folder) {
     if (IsOrHolds(folder, CanonicalFolder(one))) return true;
   }
   return false;
-}
-
-UniqueHandle StartProgram(const std::wstring& program, const std::wstring& arguments, WORD show) {
-  std::wstring commandLine = L"\"" + program + L"\"";
-  if (!arguments.empty()) commandLine += L" " + arguments;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = show;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    DebugLine(L"CreateProcessW %s failed!\r\n", program.c_str());
-    KLP_REPORT_PLAIN();
-    return UniqueHandle();
-  }
-  const UniqueHandle thread(process.hThread);  // only the process is waited on
-  return UniqueHandle(process.hProcess);
 }
 
 void TrustSystemFolders() {

@@ -1,4 +1,4 @@
-// The system's own folders and programs, as the system reports them. The
+// The system's own folders, as the system reports them. The
 // installer runs elevated, started from a folder that its user controls
 // (Downloads), with that user's environment: a program started by its bare
 // name is looked for in the current and the program's own folder first, and
@@ -8,8 +8,6 @@
 #include <windows.h>
 
 #include <string>
-
-#include "WinHandles.h"
 
 namespace klp {
 
@@ -35,11 +33,6 @@ std::wstring CanonicalFolder(const std::wstring& path);
 // a folder for its own programs is wrong or was misled. `folder` is in
 // CanonicalFolder's form.
 bool IsSharedSystemFolder(const std::wstring& folder);
-
-// Starts `program`, a full path, with `arguments` as the rest of its command
-// line. The application name is passed, so nothing is searched for. The
-// process handle, or none when it could not start (the error traced).
-UniqueHandle StartProgram(const std::wstring& program, const std::wstring& arguments, WORD show);
 
 // For an elevated process, before any script runs: the variables that
 // scripts and the programs they start read for the system's folders

@@ -1,47 +1,17 @@
 // Move-only owners for Windows handles: every handle the host opens has one
-// owner that closes it on every path.
+// owner (UniqueResource) that closes it on every path, and COM interfaces and
+// COM's task memory are released the same way.
 #pragma once
 
 #include <windows.h>
+#include <objbase.h>
 #include <winsvc.h>
 
 #include <utility>
 
+#include "UniqueResource.h"
+
 namespace klp {
-
-template <typename T, typename Traits>
-class UniqueResource {
- public:
-  UniqueResource() = default;
-  explicit UniqueResource(T value) : value_(value) {}
-  UniqueResource(const UniqueResource&) = delete;
-  UniqueResource& operator=(const UniqueResource&) = delete;
-  UniqueResource(UniqueResource&& other) noexcept : value_(other.release()) {}
-  UniqueResource& operator=(UniqueResource&& other) noexcept {
-    if (this != &other) reset(other.release());
-    return *this;
-  }
-  ~UniqueResource() { reset(); }
-
-  T get() const { return value_; }
-  explicit operator bool() const { return Traits::IsValid(value_); }
-  T release() { return std::exchange(value_, Traits::Invalid()); }
-  void reset(T value = Traits::Invalid()) {
-    if (Traits::IsValid(value_)) Traits::Close(value_);
-    value_ = value;
-  }
-  // Closes now and says whether the system accepted it: closing a file can
-  // fail when a write is still pending. For traits whose Close tells.
-  bool close() { return Traits::IsValid(value_) && Traits::Close(release()); }
-  // For APIs that return the handle through an out parameter.
-  T* receive() {
-    reset();
-    return &value_;
-  }
-
- private:
-  T value_ = Traits::Invalid();
-};
 
 struct HandleTraits {  // handles where null means none (processes, threads, tokens, mutexes)
   static HANDLE Invalid() { return nullptr; }
@@ -56,65 +26,34 @@ struct FindHandleTraits {
   static bool IsValid(HANDLE h) { return h != INVALID_HANDLE_VALUE && h != nullptr; }
   static void Close(HANDLE h) { FindClose(h); }
 };
-struct RegKeyTraits {
-  static HKEY Invalid() { return nullptr; }
-  static bool IsValid(HKEY h) { return h != nullptr; }
-  static void Close(HKEY h) { RegCloseKey(h); }
-};
-struct ModuleTraits {
-  static HMODULE Invalid() { return nullptr; }
-  static bool IsValid(HMODULE h) { return h != nullptr; }
-  static void Close(HMODULE h) { FreeLibrary(h); }
-};
-struct ServiceHandleTraits {
-  static SC_HANDLE Invalid() { return nullptr; }
-  static bool IsValid(SC_HANDLE h) { return h != nullptr; }
-  static void Close(SC_HANDLE h) { CloseServiceHandle(h); }
-};
-struct LoadedResourceTraits {  // LoadResource: a no-op to free on Win32, kept paired all the same
-  static HGLOBAL Invalid() { return nullptr; }
-  static bool IsValid(HGLOBAL h) { return h != nullptr; }
-  static void Close(HGLOBAL h) { FreeResource(h); }
-};
-struct LocalMemoryTraits {
-  static HLOCAL Invalid() { return nullptr; }
-  static bool IsValid(HLOCAL h) { return h != nullptr; }
-  static void Close(HLOCAL h) { LocalFree(h); }
-};
-
-// Fonts, brushes, bitmaps, regions: every GDI object goes back through
-// DeleteObject, which must not see one still selected into a DC (the kit's
-// SelectGuard undoes the selection first).
-template <typename Object>
-struct GdiObjectTraits {
-  static Object Invalid() { return nullptr; }
-  static bool IsValid(Object h) { return h != nullptr; }
-  static void Close(Object h) { DeleteObject(h); }
-};
-struct IconTraits {  // icons the program made (CreateIconFromResourceEx), not shared ones from LoadIcon
-  static HICON Invalid() { return nullptr; }
-  static bool IsValid(HICON h) { return h != nullptr; }
-  static void Close(HICON h) { DestroyIcon(h); }
-};
-
 using UniqueHandle = UniqueResource<HANDLE, HandleTraits>;
 using UniqueFileHandle = UniqueResource<HANDLE, FileHandleTraits>;
 using UniqueFindHandle = UniqueResource<HANDLE, FindHandleTraits>;
-using UniqueRegKey = UniqueResource<HKEY, RegKeyTraits>;
-using UniqueModule = UniqueResource<HMODULE, ModuleTraits>;
-using UniqueServiceHandle = UniqueResource<SC_HANDLE, ServiceHandleTraits>;
-using UniqueLocalMemory = UniqueResource<HLOCAL, LocalMemoryTraits>;
-using UniqueLoadedResource = UniqueResource<HGLOBAL, LoadedResourceTraits>;
-using UniqueFont = UniqueResource<HFONT, GdiObjectTraits<HFONT>>;
-using UniqueBrush = UniqueResource<HBRUSH, GdiObjectTraits<HBRUSH>>;
-using UniqueBitmap = UniqueResource<HBITMAP, GdiObjectTraits<HBITMAP>>;
-using UniqueIcon = UniqueResource<HICON, IconTraits>;
+using UniqueRegKey = UniqueResource<HKEY, NullHandleTraits<HKEY, RegCloseKey>>;
+using UniqueModule = UniqueResource<HMODULE, NullHandleTraits<HMODULE, FreeLibrary>>;
+using UniqueServiceHandle = UniqueResource<SC_HANDLE, NullHandleTraits<SC_HANDLE, CloseServiceHandle>>;
+using UniqueLocalMemory = UniqueResource<HLOCAL, NullHandleTraits<HLOCAL, LocalFree>>;
+// LoadResource: a no-op to free on Win32, kept paired all the same.
+using UniqueLoadedResource = UniqueResource<HGLOBAL, NullHandleTraits<HGLOBAL, FreeResource>>;
+// Memory a COM method hands over to its caller (a shell item's name).
+using UniqueCoTaskText = UniqueResource<wchar_t*, NullHandleTraits<wchar_t*, CoTaskMemFree>>;
+// Fonts, brushes, bitmaps: every GDI object goes back through DeleteObject,
+// which must not see one still selected into a DC (the kit's SelectGuard
+// undoes the selection first).
+using UniqueFont = UniqueResource<HFONT, NullHandleTraits<HFONT, DeleteObject>>;
+using UniqueBrush = UniqueResource<HBRUSH, NullHandleTraits<HBRUSH, DeleteObject>>;
+using UniqueBitmap = UniqueResource<HBITMAP, NullHandleTraits<HBITMAP, DeleteObject>>;
+// Icons the program made (CreateIconFromResourceEx), not shared ones from LoadIcon.
+using UniqueIcon = UniqueResource<HICON, NullHandleTraits<HICON, DestroyIcon>>;
 
 // A COM interface pointer that releases what it holds.
 template <typename T>
 class ComPtr {
  public:
   ComPtr() = default;
+  // Adopts a reference that a function returned rather than handed out
+  // through an out parameter (SHCreateMemStream).
+  explicit ComPtr(T* owned) : ptr_(owned) {}
   ComPtr(const ComPtr&) = delete;
   ComPtr& operator=(const ComPtr&) = delete;
   ComPtr(ComPtr&& other) noexcept : ptr_(std::exchange(other.ptr_, nullptr)) {}

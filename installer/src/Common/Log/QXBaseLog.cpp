@@ -12,6 +12,7 @@
 #include <string>
 
 #include "DebugOutput.h"
+#include "PathText.h"
 #include "TextConvert.h"
 #include "WinHandles.h"
 
@@ -63,7 +64,7 @@ std::wstring TodayText() { return DayText(std::time(nullptr)); }
 // `path` with `day` before its extension, as a daily file sink names it:
 // C:\x\Install_96.log gives C:\x\Install_96_2026-12-14.log.
 std::wstring DatedName(const std::wstring& path, const std::wstring& day) {
-  const size_t name = path.find_last_of(L"\\/") + 1;  // 0 when there is no folder
+  const size_t name = path.size() - FileName(path).size();
   size_t dot = path.rfind(L'.');
   if (dot == std::wstring::npos || dot <= name) dot = path.size();  // no extension (or a leading dot only)
   return path.substr(0, dot) + L"_" + day + path.substr(dot);
@@ -133,9 +134,9 @@ bool IsDatedLogOf(const std::wstring& name, const std::wstring& base) {
 }  // namespace
 
 void CQXBaseLog::InitLogger(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L"\\/");
-  const std::wstring folder = slash == std::wstring::npos ? L"." : path.substr(0, slash);
-  std::wstring base = slash == std::wstring::npos ? path : path.substr(slash + 1);
+  std::wstring folder = ParentFolder(path);
+  if (folder.empty()) folder = L".";
+  std::wstring base = FileName(path);
   base.resize(std::min(base.size(), base.rfind(L'.')));
   CleanOldLogs(folder, base);
 
@@ -144,7 +145,7 @@ void CQXBaseLog::InitLogger(const std::wstring& path) {
     const std::wstring dated = DatedName(path, today);
     UniqueFileHandle file = OpenDatedLog(dated);
     if (!file) {
-      OutputDebugStringW((L"InitLogger: cannot create " + dated).c_str());
+      DebugText(L"InitLogger: cannot create %s", dated.c_str());
       return;
     }
     auto sink = std::make_shared<DailyHandleSink>(path, today, std::move(file));
@@ -155,9 +156,9 @@ void CQXBaseLog::InitLogger(const std::wstring& path) {
     logger->flush_on(spdlog::level::info);
     logger_ = std::move(logger);
   } catch (const spdlog::spdlog_ex& e) {
-    OutputDebugStringA(e.what());
+    DebugTextAnsi("%s", e.what());
   } catch (...) {
-    OutputDebugStringA("Unknown exception in InitLogger");
+    DebugTextAnsi("Unknown exception in InitLogger");
   }
 }
 
@@ -168,7 +169,7 @@ void CQXBaseLog::Write(const std::wstring& line) {
 void CQXBaseLog::CleanOldLogs(const std::wstring& folder, const std::wstring& base) {
   const std::wstring today = base + L"_" + TodayText() + L".log";
   WIN32_FIND_DATAW entry{};
-  UniqueFindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &entry));
+  UniqueFindHandle search(FindFirstFileW(JoinPath(folder, L"*").c_str(), &entry));
   if (!search) {
     DebugLine(L"CQXBaseLog::CleanOldLogs cannot list %s (error %lu)", folder.c_str(), GetLastError());
     return;
@@ -176,7 +177,7 @@ void CQXBaseLog::CleanOldLogs(const std::wstring& folder, const std::wstring& ba
   do {
     const std::wstring name = entry.cFileName;
     if (name == today || !IsDatedLogOf(name, base)) continue;
-    const std::wstring path = folder + L"\\" + name;
+    const std::wstring path = JoinPath(folder, name);
     if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
       DeleteFileW(path.c_str());  // a file, or a link or second name of one: only this name goes
     } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {

@@ -10,6 +10,7 @@
 #include "ExtractArchive.h"
 #include "FileByteSource.h"
 #include "ImageFileRange.h"
+#include "ModulePath.h"
 #include "PayloadDigest.h"
 #include "PayloadScramble.h"
 #include "WinFileSystem.h"

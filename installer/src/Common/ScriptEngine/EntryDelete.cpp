@@ -53,14 +53,14 @@ std::wstring LongPath(const std::wstring& full) {
 std::wstring ActualPath(const std::wstring& path) {
   std::wstring full = WithoutLongPrefix(FullPath(path));
   if (full.empty()) return WithoutLongPrefix(path);
-  if (full.size() > 3 && full.back() == L'\\') full.pop_back();
+  full = WithoutTrailingSeparator(full);
   std::wstring found = LongPath(full);
   if (!found.empty()) return WithoutLongPrefix(found);
   const std::wstring parent = ParentFolder(full);
   if (parent.empty()) return full;
   found = LongPath(parent);
   if (found.empty()) return full;
-  return JoinPath(WithoutLongPrefix(found), full.substr(full.find_last_of(L'\\') + 1));
+  return JoinPath(WithoutLongPrefix(found), FileName(full));
 }
 
 std::wstring FinalPath(HANDLE handle) {

@@ -3,6 +3,8 @@
 #include <cwchar>
 
 #include "DebugOutput.h"
+#include "PathText.h"
+#include "StartProgram.h"
 #include "SystemFolders.h"
 
 namespace klp {
@@ -16,7 +18,7 @@ namespace {
 // As WinExec did: back once explorer.exe waits for input (or has ended), at
 // most 30 seconds later, so what it was asked is under way.
 bool StartExplorer(const std::wstring& arguments) {
-  const UniqueHandle explorer = StartProgram(WindowsFolder() + L"\\explorer.exe", arguments, SW_SHOWNORMAL);
+  const UniqueHandle explorer = StartProgram(JoinPath(WindowsFolder(), L"explorer.exe"), arguments, SW_SHOWNORMAL);
   if (!explorer) return false;
   WaitForInputIdle(explorer.get(), 30000);
   return true;

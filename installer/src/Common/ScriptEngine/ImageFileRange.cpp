@@ -1,7 +1,5 @@
 #include "ImageFileRange.h"
 
-#include <vector>
-
 namespace klp {
 
 std::optional<uint64_t> FileOffsetOfImageBytes(HMODULE module, const void* data, size_t size) {
@@ -25,17 +23,6 @@ std::optional<uint64_t> FileOffsetOfImageBytes(HMODULE module, const void* data,
     }
   }
   return std::nullopt;
-}
-
-std::wstring ModuleFilePath(HMODULE module) {
-  std::vector<wchar_t> path(MAX_PATH);
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) return std::wstring(path.data(), length);
-    if (path.size() >= 32768) return {};
-    path.resize(path.size() * 2);
-  }
 }
 
 }  // namespace klp

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 
 namespace klp {
 
@@ -17,9 +16,5 @@ namespace klp {
 // range lies in the raw data of one section of the loaded image; nothing for
 // bytes outside the image, in the headers or in a section's zero-filled tail.
 std::optional<uint64_t> FileOffsetOfImageBytes(HMODULE module, const void* data, size_t size);
-
-// The full path of `module`'s file, however long; empty when the system
-// cannot tell.
-std::wstring ModuleFilePath(HMODULE module);
 
 }  // namespace klp

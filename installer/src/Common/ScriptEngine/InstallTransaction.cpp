@@ -20,11 +20,6 @@ constexpr uint64_t kMaxJournalBytes = 16u << 20;
 constexpr int kHeldRetries = 3;
 constexpr DWORD kHeldRetryMs = 200;
 
-std::wstring WithoutTrailingSeparators(std::wstring path) {
-  while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
-  return path;
-}
-
 DWORD Attributes(const std::wstring& path) { return GetFileAttributesW(path.c_str()); }
 bool Exists(const std::wstring& path) { return Attributes(path) != INVALID_FILE_ATTRIBUTES; }
 bool IsPlainFolder(DWORD attributes) {
@@ -148,7 +143,7 @@ InstallTransaction::~InstallTransaction() { End(); }
 
 std::unique_ptr<InstallTransaction> InstallTransaction::Begin(const std::wstring& installFolder,
                                                               const std::wstring& productKey) {
-  const std::wstring install = WithoutTrailingSeparators(installFolder);
+  const std::wstring install = WithoutTrailingSeparator(installFolder);
   const std::wstring folder = CreateUniquePrivateFolder(ParentFolder(install), L"cvt");
   if (folder.empty()) return nullptr;
   std::unique_ptr<InstallTransaction> t(new InstallTransaction(install, productKey, folder));
@@ -192,7 +187,7 @@ InstallTransaction::Outcome InstallTransaction::Commit(const std::wstring& stage
                                                        const std::vector<std::wstring>& removals,
                                                        const std::wstring& note,
                                                        const std::function<void()>& beforeMoves) {
-  stageRoot_ = WithoutTrailingSeparators(stageRoot);
+  stageRoot_ = WithoutTrailingSeparator(stageRoot);
   steps_.clear();
   bool planned = Plan(L"", steps_);
   for (const std::wstring& removal : removals) {

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "DebugOutput.h"
+#include "ModuleResource.h"
 #include "ScriptFileOpen.h"
 #include "ScriptFunctionTable.h"
 #include "ScriptNumbers.h"
@@ -56,26 +57,22 @@ KLPScriptEngine::~KLPScriptEngine() {
 }
 
 bool KLPScriptEngine::DoResLua(const wchar_t* type, const wchar_t* name) {
-  HMODULE self = GetModuleHandleW(nullptr);
-  HRSRC info = FindResourceW(self, name, type);
-  const UniqueLoadedResource loaded(info ? LoadResource(self, info) : nullptr);
-  if (!loaded) {
-    DebugLine(L"LoadResource failed. Type : %s ID : %s\r\n", type, name);
-    KLP_REPORT_PLAIN();
+  ModuleResource script;
+  if (!script.Load(type, ResourceName::Text(name))) {
+    if (script.failure() == ModuleResource::Failure::kNotLocked) {
+      KLP_REPORT_FAILURE(L"LockResource failed.");
+    } else {
+      DebugLine(L"LoadResource failed. Type : %s ID : %s\r\n", type, name);
+      KLP_REPORT_PLAIN();
+    }
     return false;
   }
-  const void* data = LockResource(loaded.get());
-  if (!data) {
-    KLP_REPORT_FAILURE(L"LockResource failed.");
-    return false;
-  }
-  const DWORD size = SizeofResource(self, info);
-  if (size == 0) {
+  if (script.size() == 0) {
     DebugLine(L"ResSize == 0\r\n");
     return false;
   }
   const std::string chunkName = WideToUtf8(name);  // script texts are UTF-8
-  return DoBuffer(data, size, chunkName.c_str());
+  return DoBuffer(script.data(), script.size(), chunkName.c_str());
 }
 
 bool KLPScriptEngine::DoBuffer(const void* data, size_t size, const char* chunkName) {

@@ -100,7 +100,7 @@ int Lua_KillAllTaskByName(lua_State* L) {
                                            [&](const std::wstring& image) {
                                              // The program read through the handle, not the listed id's.
                                              if (!expected.empty()) return SamePath(image, expected);
-                                             return SamePath(image.substr(image.rfind(L'\\') + 1), name);
+                                             return SamePath(FileName(image), name);
                                            });
   if (!found) return results::Boolean(L, false);
   bool allEnded = true;
@@ -113,7 +113,7 @@ int Lua_KillAllTaskByName(lua_State* L) {
 int Lua_KillAllTaskByPath(lua_State* L) {
   const std::wstring folder = ProductFolder(L"Lua_KillAllTaskByPath", args::Path(L, 1));
   if (folder.empty() || !PathIsDirectoryW(folder.c_str())) return results::Boolean(L, false);
-  const std::wstring inside = folder + L"\\";
+  const std::wstring inside = WithTrailingSeparator(folder);
   const auto found = OpenMatchingProcesses([](const PROCESSENTRY32W&) { return true; },
                                            [&](const std::wstring& image) {
                                              return image.size() > inside.size() &&

@@ -7,9 +7,11 @@
 
 #include "DebugOutput.h"
 #include "LibrarySearch.h"
+#include "PathText.h"
 #include "ProcAddress.h"
 #include "ScriptArgs.h"
 #include "ScriptFunctions.h"
+#include "StartProgram.h"
 #include "SystemFolders.h"
 #include "WinHandles.h"
 
@@ -51,7 +53,7 @@ int Lua_RegistDll(lua_State* L) {
   // The tool runs on its own: whatever it later reports, it was started.
   // The system folder's regsvr32, never one beside the installer.
   const std::wstring arguments = args::Text(L, 2) + L" \"" + library + L"\"";
-  if (StartProgram(SystemFolder() + L"\\regsvr32.exe", arguments, SW_HIDE)) return results::Boolean(L, true);
+  if (StartProgram(JoinPath(SystemFolder(), L"regsvr32.exe"), arguments, SW_HIDE)) return results::Boolean(L, true);
   DebugLine(L"reg failed!!! %d", static_cast<int>(GetLastError()));
   return results::Boolean(L, false);
 }

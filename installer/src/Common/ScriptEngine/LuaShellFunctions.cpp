@@ -7,9 +7,9 @@
 
 #include "DebugOutput.h"
 #include "ExplorerLaunch.h"
+#include "PathText.h"
 #include "ScriptArgs.h"
 #include "ScriptFunctions.h"
-#include "ShellPaths.h"
 #include "ShortcutWriter.h"
 #include "UnattendedRun.h"
 #include "WinHandles.h"

@@ -12,6 +12,7 @@
 
 #include "DebugOutput.h"
 #include "FileVersionText.h"
+#include "ModulePath.h"
 #include "ProcAddress.h"
 #include "ScriptArgs.h"
 #include "ScriptFunctions.h"
@@ -112,9 +113,7 @@ int Lua_GetFileVersion(lua_State* L) {
 int Lua_GetModuleFileName(lua_State* L) {
   // No module, or one that is not loaded, names the installer itself.
   HMODULE module = args::IsGiven(L, 1) ? GetModuleHandleW(args::Text(L, 1).c_str()) : nullptr;
-  wchar_t path[MAX_PATH] = L"";
-  GetModuleFileNameW(module, path, MAX_PATH);
-  return results::Text(L, path);
+  return results::Text(L, ModuleFilePath(module));
 }
 
 int Lua_GetCommandLineArgv(lua_State* L) {

@@ -69,7 +69,7 @@ int Get(lua_State* L) {
   void* const address = GetProc<void*>(*module, name);
   if (!address) {
     const DWORD error = GetLastError();
-    OutputDebugStringW(L"if (nullptr == pfn)");
+    DebugText(L"if (nullptr == pfn)");
     return PushError(L, error);
   }
   const int count = lua_gettop(L);

@@ -6,25 +6,12 @@
 #include <cstring>
 #include <memory>
 
+#include "CryptHandles.h"
 #include "DebugOutput.h"
 #include "ExtractStatus.h"
-#include "WinHandles.h"
 
 namespace klp {
 namespace {
-
-struct AlgorithmTraits {
-  static BCRYPT_ALG_HANDLE Invalid() { return nullptr; }
-  static bool IsValid(BCRYPT_ALG_HANDLE h) { return h != nullptr; }
-  static void Close(BCRYPT_ALG_HANDLE h) { BCryptCloseAlgorithmProvider(h, 0); }
-};
-struct HashTraits {
-  static BCRYPT_HASH_HANDLE Invalid() { return nullptr; }
-  static bool IsValid(BCRYPT_HASH_HANDLE h) { return h != nullptr; }
-  static void Close(BCRYPT_HASH_HANDLE h) { BCryptDestroyHash(h); }
-};
-using UniqueAlgorithm = UniqueResource<BCRYPT_ALG_HANDLE, AlgorithmTraits>;
-using UniqueHash = UniqueResource<BCRYPT_HASH_HANDLE, HashTraits>;
 
 // Large enough that the system's hash runs at full speed, small enough to
 // stay out of the extraction's memory budget.

@@ -8,7 +8,7 @@
 
 #include "DebugOutput.h"
 #include "ScriptArgs.h"
-#include "ShellPaths.h"
+#include "PathText.h"
 #include "WinHandles.h"
 
 namespace klp {
@@ -16,53 +16,52 @@ namespace {
 
 bool WebShortcut(const std::wstring& url, ComPtr<IPersistFile>& persist) {
   ComPtr<IUniformResourceLocatorW> locator;
-  if (FAILED(CoCreateInstance(CLSID_InternetShortcut, nullptr, CLSCTX_ALL, IID_IUniformResourceLocatorW,
-                              locator.receiveVoid()))) {
-    KLP_REPORT_FAILURE(L"CoCreateInstance(CLSID_InternetShortcut) failed!");
+  HRESULT hr = CoCreateInstance(CLSID_InternetShortcut, nullptr, CLSCTX_ALL, IID_IUniformResourceLocatorW,
+                                locator.receiveVoid());
+  if (FAILED(hr)) {
+    KLP_REPORT_COM_FAILURE(L"CoCreateInstance(CLSID_InternetShortcut) failed!", hr);
     return false;
   }
-  if (FAILED(locator->SetURL(url.c_str(), 0))) {
+  if (FAILED(hr = locator->SetURL(url.c_str(), 0))) {
     DebugLine(L"SetURL %s failed!\r\n", url.c_str());
-    KLP_REPORT_PLAIN();
+    KLP_REPORT_COM_PLAIN(hr);
     return false;
   }
-  if (FAILED(locator->QueryInterface(IID_IPersistFile, persist.receiveVoid()))) {
-    KLP_REPORT_FAILURE(L"QueryInterface IID_IPersistFile failed!");
+  if (FAILED(hr = locator->QueryInterface(IID_IPersistFile, persist.receiveVoid()))) {
+    KLP_REPORT_COM_FAILURE(L"QueryInterface IID_IPersistFile failed!", hr);
     return false;
   }
   return true;
 }
 
+// One setter of the shell link; a failure is traced with the value given.
+bool Set(HRESULT hr, const wchar_t* what, const std::wstring& value) {
+  if (SUCCEEDED(hr)) return true;
+  DebugLine(L"%s %s failed!\r\n", what, value.c_str());
+  KLP_REPORT_COM_PLAIN(hr);
+  return false;
+}
+
 bool ProgramShortcut(const ShortcutRequest& request, ComPtr<IPersistFile>& persist) {
   const std::wstring target = args::ExpandPath(request.target);
   ComPtr<IShellLinkW> link;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_ALL, IID_IShellLinkW, link.receiveVoid()))) {
-    KLP_REPORT_FAILURE(L"CoCreateInstance(CLSID_ShellLink) failed!");
+  HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_ALL, IID_IShellLinkW, link.receiveVoid());
+  if (FAILED(hr)) {
+    KLP_REPORT_COM_FAILURE(L"CoCreateInstance(CLSID_ShellLink) failed!", hr);
     return false;
   }
-  if (request.arguments && FAILED(link->SetArguments(request.arguments->c_str()))) {
-    DebugLine(L"SetArguments %s failed!\r\n", request.arguments->c_str());
-    KLP_REPORT_PLAIN();
+  if (request.arguments && !Set(link->SetArguments(request.arguments->c_str()), L"SetArguments", *request.arguments)) {
     return false;
   }
-  if (request.description && FAILED(link->SetDescription(request.description->c_str()))) {
-    DebugLine(L"SetDescription %s failed!\r\n", request.description->c_str());
-    KLP_REPORT_PLAIN();
+  if (request.description &&
+      !Set(link->SetDescription(request.description->c_str()), L"SetDescription", *request.description)) {
     return false;
   }
-  if (FAILED(link->SetPath(target.c_str()))) {
-    DebugLine(L"SetPath %s failed!\r\n", target.c_str());
-    KLP_REPORT_PLAIN();
-    return false;
-  }
+  if (!Set(link->SetPath(target.c_str()), L"SetPath", target)) return false;
   const std::wstring folder = ParentFolder(target);
-  if (FAILED(link->SetWorkingDirectory(folder.c_str()))) {
-    DebugLine(L"SetWorkingDirectory %s failed!\r\n", folder.c_str());
-    KLP_REPORT_PLAIN();
-    return false;
-  }
-  if (FAILED(link->QueryInterface(IID_IPersistFile, persist.receiveVoid()))) {
-    KLP_REPORT_FAILURE(L"QueryInterface IID_IPersistFile failed!");
+  if (!Set(link->SetWorkingDirectory(folder.c_str()), L"SetWorkingDirectory", folder)) return false;
+  if (FAILED(hr = link->QueryInterface(IID_IPersistFile, persist.receiveVoid()))) {
+    KLP_REPORT_COM_FAILURE(L"QueryInterface IID_IPersistFile failed!", hr);
     return false;
   }
   return true;
@@ -81,11 +80,7 @@ bool CreateShortcutFile(const ShortcutRequest& request) {
   const bool made = PathIsURLW(request.target.c_str()) ? WebShortcut(request.target, persist)
                                                        : ProgramShortcut(request, persist);
   if (!made) return false;
-  if (FAILED(persist->Save(request.file.c_str(), TRUE))) {
-    DebugLine(L"Save %s failed!\r\n", request.file.c_str());
-    KLP_REPORT_PLAIN();
-    return false;
-  }
+  if (!Set(persist->Save(request.file.c_str(), TRUE), L"Save", request.file)) return false;
   DebugLine(L"Save Shortcut %s \r\n", request.file.c_str());
   return true;
 }

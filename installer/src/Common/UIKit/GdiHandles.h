@@ -9,13 +9,8 @@
 
 namespace klp::ui {
 
-struct MemoryDCTraits {
-  static HDC Invalid() { return nullptr; }
-  static bool IsValid(HDC dc) { return dc != nullptr; }
-  static void Close(HDC dc) { DeleteDC(dc); }
-};
 // A DC from CreateCompatibleDC, deleted with its owner.
-using MemoryDC = UniqueResource<HDC, MemoryDCTraits>;
+using MemoryDC = UniqueResource<HDC, NullHandleTraits<HDC, DeleteDC>>;
 
 // Selects an object into a DC for the life of the guard.
 class SelectGuard {

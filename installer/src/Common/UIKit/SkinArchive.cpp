@@ -7,6 +7,7 @@
 #include <new>
 
 #include "TextConvert.h"
+#include "UniqueResource.h"
 
 namespace klp::ui {
 namespace {
@@ -55,23 +56,14 @@ int ZCALLBACK CloseMemory(voidpf, voidpf stream) {
 
 int ZCALLBACK ErrorMemory(voidpf, voidpf) { return 0; }
 
-class Zip {
- public:
-  explicit Zip(const std::vector<unsigned char>& data) {
-    zlib_filefunc64_def functions{OpenMemory, ReadMemory, WriteMemory, TellMemory, SeekMemory,
-                                  CloseMemory, ErrorMemory, const_cast<std::vector<unsigned char>*>(&data)};
-    handle_ = unzOpen2_64("skin", &functions);
-  }
-  ~Zip() {
-    if (handle_) unzClose(handle_);
-  }
-  Zip(const Zip&) = delete;
-  Zip& operator=(const Zip&) = delete;
-  unzFile get() const { return handle_; }
+using UniqueZip = UniqueResource<unzFile, NullHandleTraits<unzFile, unzClose>>;
 
- private:
-  unzFile handle_ = nullptr;
-};
+// The package opened by minizip for one lookup; nothing when it is no zip.
+UniqueZip OpenZip(const std::vector<unsigned char>& data) {
+  zlib_filefunc64_def functions{OpenMemory, ReadMemory, WriteMemory, TellMemory, SeekMemory,
+                                CloseMemory, ErrorMemory, const_cast<std::vector<unsigned char>*>(&data)};
+  return UniqueZip(unzOpen2_64("skin", &functions));
+}
 
 // Layouts may name "Image\\a.png" as well; the archive uses forward slashes.
 std::string EntryName(const std::wstring& path) {
@@ -90,7 +82,7 @@ bool CSkinArchive::Open(const void* data, size_t size) {
     return false;
   }
   data_.assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size);
-  if (Zip(data_).get() == nullptr) {
+  if (!OpenZip(data_)) {
     data_.clear();
     return false;
   }
@@ -102,7 +94,7 @@ void CSkinArchive::Close() { data_.clear(); }
 bool CSkinArchive::Read(const std::wstring& path, std::string& bytes) const {
   bytes.clear();
   if (data_.empty()) return false;
-  Zip zip(data_);
+  const UniqueZip zip = OpenZip(data_);
   if (!zip.get() || unzLocateFile(zip.get(), EntryName(path).c_str(), 1) != UNZ_OK) return false;
   unz_file_info64 info{};
   if (unzGetCurrentFileInfo64(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
@@ -119,7 +111,7 @@ bool CSkinArchive::Read(const std::wstring& path, std::string& bytes) const {
 
 bool CSkinArchive::Contains(const std::wstring& path) const {
   if (data_.empty()) return false;
-  Zip zip(data_);
+  const UniqueZip zip = OpenZip(data_);
   return zip.get() && unzLocateFile(zip.get(), EntryName(path).c_str(), 1) == UNZ_OK;
 }
 

@@ -5,13 +5,10 @@
 #include <cwctype>
 
 #include "SvgImage.h"
+#include "WinHandles.h"
 
 namespace klp::ui {
 namespace {
-
-struct StreamRelease {
-  void operator()(IStream* s) const { s->Release(); }
-};
 
 std::wstring Lower(std::wstring text) {
   for (auto& c : text) c = static_cast<wchar_t>(towlower(c));
@@ -52,7 +49,7 @@ Image CSkinResources::GetImage(const std::wstring& path, int scalePercent) {
 }
 
 std::shared_ptr<Gdiplus::Bitmap> CSkinResources::DecodeRaster(const std::string& bytes) {
-  std::unique_ptr<IStream, StreamRelease> stream(
+  const ComPtr<IStream> stream(
       SHCreateMemStream(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<UINT>(bytes.size())));
   if (!stream) return nullptr;
   std::unique_ptr<Gdiplus::Bitmap> decoded(Gdiplus::Bitmap::FromStream(stream.get()));

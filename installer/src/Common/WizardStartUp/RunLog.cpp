@@ -1,21 +1,16 @@
 #include "RunLog.h"
 
 #include <windows.h>
-#include <shlwapi.h>
 
-#include <cwchar>
-
+#include "PathText.h"
 #include "QXBaseLog.h"
 
 namespace klp {
 
 std::wstring RunLogPath(const wchar_t* name, int appId) {
   wchar_t folder[MAX_PATH + 1] = L"";
-  GetTempPathW(MAX_PATH, folder);
-  PathAddBackslashW(folder);
-  wchar_t path[MAX_PATH] = L"";
-  _snwprintf(path, MAX_PATH - 1, L"%s%s_%d.log", folder, name, appId);
-  return path;
+  GetTempPathW(MAX_PATH + 1, folder);
+  return JoinPath(folder, std::wstring(name) + L"_" + std::to_wstring(appId) + L".log");
 }
 
 void OpenRunLog(const wchar_t* name, int appId) {

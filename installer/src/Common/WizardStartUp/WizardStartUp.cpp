@@ -3,6 +3,7 @@
 #include "DebugOutput.h"
 #include "KitSession.h"
 #include "LibrarySearch.h"
+#include "ModuleResource.h"
 #include "ProcAddress.h"
 #include "WinHandles.h"
 #include "WindowBase.h"
@@ -20,23 +21,20 @@ void MakeDpiAware() {
 }
 
 bool LoadSkinPackage(HINSTANCE instance) {
-  HRSRC found = FindResourceW(instance, MAKEINTRESOURCEW(249), L"CUSTOM");
-  const UniqueLoadedResource loaded(found ? LoadResource(instance, found) : nullptr);
-  if (!loaded) {
-    KLP_REPORT_FAILURE(L"LoadResource failed. type : XML, id : LAYOUT.XML");
+  ModuleResource skin;
+  if (!skin.Load(L"CUSTOM", ResourceName::Id(249), instance)) {
+    if (skin.failure() == ModuleResource::Failure::kNotLocked) {
+      KLP_REPORT_FAILURE(L"LockResource failed.");
+    } else {
+      KLP_REPORT_FAILURE(L"LoadResource failed. type : XML, id : LAYOUT.XML");
+    }
     return false;
   }
-  const void* data = LockResource(loaded.get());
-  if (!data) {
-    KLP_REPORT_FAILURE(L"LockResource failed.");
-    return false;
-  }
-  const DWORD size = SizeofResource(instance, found);
-  if (size == 0) {
+  if (skin.size() == 0) {
     DebugLine(L"ResSize == 0\r\n");
     return false;
   }
-  ui::SetSkinFromMemory(data, size, L"");
+  ui::SetSkinFromMemory(skin.data(), skin.size(), L"");
   return true;
 }
 
