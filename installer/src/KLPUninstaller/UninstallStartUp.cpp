@@ -12,8 +12,6 @@
 #include "QXBaseLog.h"
 #include "RunLog.h"
 #include "SingleInstance.h"
-#include "SmallFile.h"
-#include "TextConvert.h"
 #include "UnattendedRun.h"
 #include "WinHandles.h"
 #include "WizardStartUp.h"
@@ -21,23 +19,10 @@
 namespace klp {
 namespace {
 
-constexpr uint64_t kMaxScriptBytes = 64 * 1024 * 1024;
-
 std::wstring OwnFolder() {
   const std::wstring folder = ModuleFilePath(nullptr);
   const size_t slash = folder.find_last_of(L'\\');
   return slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash);
-}
-
-// The scripts are compiled chunks of ours: this build's header (Lua 5.2,
-// little-endian, 4-byte int and instruction, this build's size_t, 8-byte
-// numbers). Source text is refused: the loader would take a text anyone
-// wrote as readily as our chunk.
-bool IsOurChunk(const std::string& bytes) {
-  const unsigned char header[] = {0x1B, 'L', 'u', 'a', 0x52, 0x00, 0x01, 4, sizeof(size_t), 4, 8, 0x00,
-                                  0x19, 0x93, '\r', '\n', 0x1A, '\n'};
-  return bytes.size() >= sizeof header &&
-         bytes.compare(0, sizeof header, reinterpret_cast<const char*>(header), sizeof header) == 0;
 }
 
 void Tell(bool silent, const std::wstring& text) {
@@ -48,7 +33,7 @@ void Tell(bool silent, const std::wstring& text) {
 // why nothing happens; a silent run (a management tool) only traces it.
 bool LoadScripts(const std::wstring& folder, bool silent) {
   for (const wchar_t* name : {kUninstallConfigFile, kUninstallScriptFile}) {
-    if (DoScriptFile(folder + L"\\" + name)) continue;
+    if (KLPScriptEngine::Instance().DoScriptFile(folder + L"\\" + name)) continue;
     DebugLine(L"DoScriptFile failed, %s\r\n", name);
     Tell(silent, std::wstring(L"卸载程序的文件“") + name + L"”缺失或已损坏，无法继续卸载。\r\n请重新安装本软件后再卸载。");
     return false;
@@ -57,21 +42,6 @@ bool LoadScripts(const std::wstring& folder, bool silent) {
 }
 
 }  // namespace
-
-bool DoScriptFile(const std::wstring& path) {
-  std::string bytes;
-  if (!ReadSmallFile(path, kMaxScriptBytes, bytes)) {
-    KLP_REPORT_FAILURE(L"ReadFile failed.");
-    return false;
-  }
-  if (!IsOurChunk(bytes)) {
-    DebugLine(L"%s: not a compiled chunk of this build\r\n", path.c_str());
-    return false;
-  }
-  const size_t slash = path.find_last_of(L'\\');
-  const std::string chunkName = WideToUtf8(slash == std::wstring::npos ? path : path.substr(slash + 1));
-  return KLPScriptEngine::Instance().DoBuffer(bytes.data(), bytes.size(), chunkName.c_str());
-}
 
 int RunUninstaller(HINSTANCE instance) {
   const SwitchMap switches = ParseSwitches(GetCommandLineW());

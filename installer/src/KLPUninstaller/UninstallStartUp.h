@@ -16,9 +16,4 @@ constexpr wchar_t kUninstallScriptFile[] = L"Uninst.dar1";
 
 int RunUninstaller(HINSTANCE instance);
 
-// Loads a compiled chunk of this build from a file and runs it. False, after
-// a trace line, when the file cannot be read, is not such a chunk (source
-// text included) or does not load.
-bool DoScriptFile(const std::wstring& path);
-
 }  // namespace klp
