@@ -9,9 +9,11 @@
 #include <memory>
 #include <mutex>
 
+#include "DebugOutputRecorder.h"
 #include "DlgUninstall.h"
 #include "KLPScriptEngine.h"
 #include "KitFixture.h"
+#include "MessageBoxDriver.h"
 #include "TestPaths.h"
 #include "UiDriver.h"
 #include "WizardStartUp.h"
@@ -157,6 +159,45 @@ TEST_F(UninstallWizardTest, ClosingTheDoneViewAlsoFinishesOnce) {
   ASSERT_TRUE(driver->Click(L"BtnClose"));
   EXPECT_TRUE(UiDriver::PumpUntil([this] { return !IsWindow(hwnd); }, 5000));
   EXPECT_EQ(Events(), (EventList{{"KLPSE_OnUninstall", false}, {"KLPSE_AfterUninstall", true}}));
+}
+
+// The system refuses the wizard's worker thread while this lives.
+class RefusedWorker {
+ public:
+  RefusedWorker() : saved_(CDlgUninstall::startWorker) {
+    CDlgUninstall::startWorker = [](LPTHREAD_START_ROUTINE, void*) -> HANDLE {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    };
+  }
+  ~RefusedWorker() { CDlgUninstall::startWorker = saved_; }
+
+ private:
+  const CDlgUninstall::WorkerStarter saved_;
+};
+
+// Without a worker KLPSE_OnUninstall never runs: the wizard says so and
+// closes, as the installer's does, and never shows the done view (which
+// would tell the user the product is gone).
+TEST_F(UninstallWizardTest, AWorkerThatCannotStartEndsTheRunWithAMessage) {
+  const RefusedWorker refused;
+  DebugOutputRecorder trace;
+  MessageBoxDriver boxes(Always(IDOK));
+  ASSERT_TRUE(driver->Click(L"BtnUninstall"));
+  bool doneShown = false;
+  EXPECT_TRUE(UiDriver::PumpUntil(
+      [&] {
+        if (!IsWindow(hwnd)) return true;
+        doneShown = doneShown || Visible(L"VertDoneView");
+        return false;
+      },
+      5000));
+  EXPECT_FALSE(doneShown);
+  ASSERT_EQ(boxes.Seen().size(), 1u);
+  EXPECT_EQ(boxes.Seen()[0].text, L"卸载程序无法开始卸载，将退出！");
+  EXPECT_EQ(boxes.Seen()[0].caption, L"青禾双核浏览器 - 卸载");
+  EXPECT_TRUE(Events().empty()) << "neither KLPSE_OnUninstall nor KLPSE_AfterUninstall";
+  EXPECT_TRUE(trace.Contains(L"qv CreateThread failed!qv err:8\r\n"));
 }
 
 }  // namespace

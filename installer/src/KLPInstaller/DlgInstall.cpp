@@ -1,6 +1,5 @@
 #include "DlgInstall.h"
 
-
 #include <utility>
 
 #include "ExplorerLaunch.h"
@@ -19,7 +18,8 @@ const wchar_t kCalendarPage[] = L"https://calendar.corvo.example/?navlink=corvoa
 }  // namespace
 
 CDlgInstall::CDlgInstall(bool downloaderMode, std::wstring offeredName, std::wstring offeredLogoFile)
-    : downloaderMode_(downloaderMode),
+    : WizardWindow(kRunTraits),
+      downloaderMode_(downloaderMode),
       offeredName_(std::move(offeredName)),
       offeredLogoFile_(std::move(offeredLogoFile)) {}
 
@@ -36,41 +36,34 @@ void CDlgInstall::OnWindowReady() {
   InitOptions();
   ScaleAndCentre();
   upgrade_ = KLPScriptEngine::Instance().GetGlobalBool("global_update_install");
-  if (!downloaderMode_ && upgrade_ && m_pBtnInstallCtrl) m_pBtnInstallCtrl->Activate();
-}
-
-void CDlgInstall::SetTitleAndIcons() {
-  KLPScriptEngine& engine = KLPScriptEngine::Instance();
-  const std::wstring title = engine.GetGlobalString("global_product_name") + L"安装";
-  SetWindowTextW(GetHWND(), title.c_str());
-  icons_.Apply(GetHWND(), engine.GetGlobalBool("global_old_icon"));
+  if (!downloaderMode_ && upgrade_ && installButton_) installButton_->Activate();
 }
 
 void CDlgInstall::BindControls() {
   ui::CPaintManager& pm = PaintManager();
-  Bind(m_pTabMainCtrl, pm, nullptr, L"TabMain", L"m_pTabMainCtrl");
-  Bind(m_pVertInitViewCtrl, pm, nullptr, L"VertInitView", L"m_pVertInitViewCtrl");
-  Bind(m_pVertInstallViewCtrl, pm, nullptr, L"VertInstallView", L"m_pVertInstallViewCtrl");
-  Bind(m_pVertCompleteViewCtrl, pm, nullptr, L"VertCompleteView", L"m_pVertCompleteViewCtrl");
-  Bind(m_pHorizCaptionBtnCtrl, pm, nullptr, L"HorizCaptionBtn", L"m_pHorizCaptionBtnCtrl");
-  ui::CControl* init = m_pVertInitViewCtrl;
-  Bind(m_pCheckLicenceCtrl, pm, init, L"CheckLicenceCtrl", L"m_pCheckLicenceCtrl");
-  Bind(m_pBtnInstallCtrl, pm, init, L"BtnInstall", L"m_pBtnInstallCtrl");
-  Bind(m_pEditInstallPathCtrl, pm, init, L"EditInstallPath", L"m_pEditInstallPathCtrl");
-  Bind(m_pCheckSetDefaultCtrl, pm, init, L"CheckSetDefaultCtrl", L"m_pCheckSetDefaultCtrl");
-  Bind(m_pCheckStartMenuShortcutCtrl, pm, init, L"CheckStartMenuShortcutCtrl", L"m_pCheckStartMenuShortcutCtrl");
-  Bind(m_pCheckQuickLaunchCtrl, pm, init, L"CheckQuickLaunchCtrl", L"m_pCheckQuickLaunchCtrl");
-  Bind(m_pCheckShouldStartWithWindowsCtrl, pm, init, L"CheckShouldStartWithWindowsCtrl",
+  Bind(tabMain_, pm, nullptr, L"TabMain", L"m_pTabMainCtrl");
+  Bind(initView_, pm, nullptr, L"VertInitView", L"m_pVertInitViewCtrl");
+  Bind(installView_, pm, nullptr, L"VertInstallView", L"m_pVertInstallViewCtrl");
+  Bind(completeView_, pm, nullptr, L"VertCompleteView", L"m_pVertCompleteViewCtrl");
+  Bind(captionButtons_, pm, nullptr, L"HorizCaptionBtn", L"m_pHorizCaptionBtnCtrl");
+  ui::CControl* init = initView_;
+  Bind(licenceCheck_, pm, init, L"CheckLicenceCtrl", L"m_pCheckLicenceCtrl");
+  Bind(installButton_, pm, init, L"BtnInstall", L"m_pBtnInstallCtrl");
+  Bind(installPathEdit_, pm, init, L"EditInstallPath", L"m_pEditInstallPathCtrl");
+  Bind(setDefaultCheck_, pm, init, L"CheckSetDefaultCtrl", L"m_pCheckSetDefaultCtrl");
+  Bind(startMenuShortcutCheck_, pm, init, L"CheckStartMenuShortcutCtrl", L"m_pCheckStartMenuShortcutCtrl");
+  Bind(quickLaunchCheck_, pm, init, L"CheckQuickLaunchCtrl", L"m_pCheckQuickLaunchCtrl");
+  Bind(startWithWindowsCheck_, pm, init, L"CheckShouldStartWithWindowsCtrl",
        L"m_pCheckShouldStartWithWindowsCtrl");
-  Bind(m_pProgressCtrl, pm, m_pVertInstallViewCtrl, L"ProgressInstall", L"m_pProgressCtrl");
-  Bind(m_pLabelInstallValueCtrl, pm, m_pVertInstallViewCtrl, L"LabelInstallValue", L"m_pLabelInstallValueCtrl");
-  Bind(m_pBtnUseCtrl, pm, m_pVertCompleteViewCtrl, L"BtnStart", L"m_pBtnUseCtrl");
+  Bind(progress_, pm, installView_, L"ProgressInstall", L"m_pProgressCtrl");
+  Bind(progressLabel_, pm, installView_, L"LabelInstallValue", L"m_pLabelInstallValueCtrl");
+  Bind(startButton_, pm, completeView_, L"BtnStart", L"m_pBtnUseCtrl");
 }
 
 void CDlgInstall::ShowOfferedProduct() {
   auto bitmap = std::make_shared<Gdiplus::Bitmap>(offeredLogoFile_.c_str());
   if (bitmap->GetLastStatus() == Gdiplus::Ok) logo_ = std::move(bitmap);
-  for (ui::CControl* view : {static_cast<ui::CControl*>(m_pVertInitViewCtrl), static_cast<ui::CControl*>(m_pVertInstallViewCtrl)}) {
+  for (ui::CControl* view : {static_cast<ui::CControl*>(initView_), static_cast<ui::CControl*>(installView_)}) {
     if (!view) continue;
     if (ui::CControl* control = ui::CPaintManager::FindSubControl(view, L"softlogo")) {
       if (logo_) control->SetBkBitmap(logo_);
@@ -79,11 +72,6 @@ void CDlgInstall::ShowOfferedProduct() {
       label->SetText(offeredName_);
     }
   }
-}
-
-void CDlgInstall::ScaleAndCentre() {
-  ui::CPaintManager::SetAllDPI(ui::RoundDownDpi(ui::WindowDpi(GetHWND())));
-  CenterWindow();
 }
 
 void CDlgInstall::Notify(ui::TNotify& msg) {
@@ -104,14 +92,14 @@ void CDlgInstall::Notify(ui::TNotify& msg) {
     if (sender == L"BtnStart") return OnStartClick();
   } else if (msg.type == L"selectchanged" && sender == L"CheckLicenceCtrl") {
     return OnLicenceSelectChanged();
-  } else if (msg.type == L"timer") {
-    return OnWizardTimer(msg);
+  } else if (msg.type == L"timer" && msg.sender && msg.sender == installView_ && msg.wParam == kBackgroundTimer) {
+    return OnBackgroundTimer();
   }
-  ui::CWindowBase::Notify(msg);
+  WizardWindow::Notify(msg);
 }
 
 void CDlgInstall::OnCloseClick() {
-  if (m_pVertCompleteViewCtrl && m_pVertCompleteViewCtrl->IsVisible()) {
+  if (completeView_ && completeView_->IsVisible()) {
     Close(1);
     return;
   }
@@ -124,23 +112,12 @@ void CDlgInstall::OnLicenceLinkClick() {
 }
 
 void CDlgInstall::OnLicenceSelectChanged() {
-  if (m_pCheckLicenceCtrl && m_pBtnInstallCtrl) m_pBtnInstallCtrl->SetEnabled(m_pCheckLicenceCtrl->IsSelected());
+  if (licenceCheck_ && installButton_) installButton_->SetEnabled(licenceCheck_->IsSelected());
 }
 
-LRESULT CDlgInstall::OnCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) {
+LRESULT CDlgInstall::OnWizardMessage(UINT msg, WPARAM, LPARAM lParam, bool& handled) {
   handled = false;
-  if (msg == WM_ENTERSIZEMOVE || msg == WM_EXITSIZEMOVE || msg == WM_WINDOWPOSCHANGING) {
-    SizeMoveMessage(msg, lParam);
-  } else if (msg == WM_CLOSE && installing_) {
-    // Alt+F4, the taskbar's "Close window", another program's WM_CLOSE:
-    // closing now would end the process under the running worker.
-    handled = true;
-  } else if (msg == WM_INSTALL_DONE) {
-    handled = true;
-    installing_ = false;
-    StoreProgressPos();  // the events are over: a held value can go in now
-    if (m_pProgressCtrl) m_pProgressCtrl->SetValue(m_pProgressCtrl->GetMaxValue());
-  }
+  if (msg == WM_ENTERSIZEMOVE || msg == WM_EXITSIZEMOVE || msg == WM_WINDOWPOSCHANGING) SizeMoveMessage(msg, lParam);
   return 0;
 }
 
@@ -167,11 +144,6 @@ void CDlgInstall::SizeMoveMessage(UINT msg, LPARAM lParam) {
       pos->cy = savedHeight_;
     }
   }
-}
-
-void CDlgInstall::OnWindowDestroyed() {
-  PostQuitMessage(0);
-  ui::CWindowBase::OnWindowDestroyed();
 }
 
 }  // namespace klp

@@ -14,8 +14,7 @@
 #include "Option.h"
 #include "Progress.h"
 #include "RichEdit.h"
-#include "WindowBase.h"
-#include "WizardControls.h"
+#include "WizardWindow.h"
 
 namespace klp {
 
@@ -25,15 +24,10 @@ constexpr UINT WM_INSTALL_DONE = WM_USER + 10008;
 constexpr UINT kBackgroundTimer = 1989;
 constexpr UINT kProgressTimer = 1990;
 
-class CDlgInstall : public ui::CWindowBase {
+class CDlgInstall : public WizardWindow {
  public:
   CDlgInstall(bool downloaderMode, std::wstring offeredName, std::wstring offeredLogoFile);
   ~CDlgInstall() override;
-
-  // How the wizard starts its install worker (CreateThread). Tests replace
-  // it to see the wizard when the system refuses a thread.
-  using WorkerStarter = HANDLE (*)(LPTHREAD_START_ROUTINE routine, void* argument);
-  static WorkerStarter startWorker;
 
   void Notify(ui::TNotify& msg) override;
 
@@ -41,16 +35,16 @@ class CDlgInstall : public ui::CWindowBase {
   std::wstring QueryClassName() const override { return L"CDlgInstall"; }
   std::wstring QueryLayoutFile() const override;
   void OnWindowReady() override;
-  LRESULT OnCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
-  void OnWindowDestroyed() override;
+  LRESULT OnWizardMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+  std::wstring ProgressWording() const override;
+  void OnProgressTicked() override;
+  void OnWorkerDone() override;
 
  private:
   // Set-up.
-  void SetTitleAndIcons();
   void BindControls();
   void ShowOfferedProduct();
   void InitOptions();
-  void ScaleAndCentre();
 
   // Notifications.
   void OnCloseClick();
@@ -59,18 +53,18 @@ class CDlgInstall : public ui::CWindowBase {
   void OnSelectPathClick();
   void OnInstallClick();
   void OnStartClick() { FinishInstall(); }
-  void OnWizardTimer(ui::TNotify& msg);
+  void OnBackgroundTimer();
 
   // The run.
   void StartInstall();
-  static DWORD WINAPI InstallWorker(LPVOID window);
-  void UpdateProgressLabel();
   void StoreProgressPos();
   void CompleteRun();
   void FinishInstall();
   void BringToFront();
 
   void SizeMoveMessage(UINT msg, LPARAM lParam);
+
+  static const WizardTraits kRunTraits;
 
   bool downloaderMode_;
   std::wstring offeredName_, offeredLogoFile_;
@@ -83,26 +77,20 @@ class CDlgInstall : public ui::CWindowBase {
   // The progress value waiting to be stored into the script state, which
   // only happens while no install event runs (see StoreProgressPos).
   int pendingProgressPos_ = -1;
-  // The worker is inside the install events: the window must not close
-  // (ending the process under it).
-  bool installing_ = false;
-  WizardIcons icons_;
 
-  ui::CTabLayout* m_pTabMainCtrl = nullptr;
-  ui::CVerticalLayout* m_pVertInitViewCtrl = nullptr;
-  ui::CVerticalLayout* m_pVertInstallViewCtrl = nullptr;
-  ui::CVerticalLayout* m_pVertCompleteViewCtrl = nullptr;
-  ui::CHorizontalLayout* m_pHorizCaptionBtnCtrl = nullptr;
-  ui::COption* m_pCheckLicenceCtrl = nullptr;
-  ui::CButton* m_pBtnInstallCtrl = nullptr;
-  ui::CRichEdit* m_pEditInstallPathCtrl = nullptr;
-  ui::COption* m_pCheckSetDefaultCtrl = nullptr;
-  ui::COption* m_pCheckStartMenuShortcutCtrl = nullptr;
-  ui::COption* m_pCheckQuickLaunchCtrl = nullptr;
-  ui::COption* m_pCheckShouldStartWithWindowsCtrl = nullptr;
-  ui::CProgress* m_pProgressCtrl = nullptr;
-  ui::CLabel* m_pLabelInstallValueCtrl = nullptr;
-  ui::CButton* m_pBtnUseCtrl = nullptr;
+  ui::CTabLayout* tabMain_ = nullptr;
+  ui::CVerticalLayout* initView_ = nullptr;
+  ui::CVerticalLayout* installView_ = nullptr;
+  ui::CVerticalLayout* completeView_ = nullptr;
+  ui::CHorizontalLayout* captionButtons_ = nullptr;
+  ui::COption* licenceCheck_ = nullptr;
+  ui::CButton* installButton_ = nullptr;
+  ui::CRichEdit* installPathEdit_ = nullptr;
+  ui::COption* setDefaultCheck_ = nullptr;
+  ui::COption* startMenuShortcutCheck_ = nullptr;
+  ui::COption* quickLaunchCheck_ = nullptr;
+  ui::COption* startWithWindowsCheck_ = nullptr;
+  ui::CButton* startButton_ = nullptr;
 };
 
 }  // namespace klp

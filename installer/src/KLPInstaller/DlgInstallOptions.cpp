@@ -32,20 +32,20 @@ std::wstring StartFolder(const std::wstring& typed) {
 void CDlgInstall::InitOptions() {
   KLPScriptEngine& engine = KLPScriptEngine::Instance();
   const std::pair<ui::COption*, const char*> boxes[] = {
-      {m_pCheckSetDefaultCtrl, "global_setdefaultbrowser"},
-      {m_pCheckStartMenuShortcutCtrl, "global_create_startmenushortcut"},
-      {m_pCheckQuickLaunchCtrl, "global_create_quicklaunch"},
-      {m_pCheckShouldStartWithWindowsCtrl, "global_install_service"},
+      {setDefaultCheck_, "global_setdefaultbrowser"},
+      {startMenuShortcutCheck_, "global_create_startmenushortcut"},
+      {quickLaunchCheck_, "global_create_quicklaunch"},
+      {startWithWindowsCheck_, "global_install_service"},
   };
   for (const auto& [box, global] : boxes) {
     if (box) box->Selected(engine.GetGlobalBool(global));
   }
-  if (m_pEditInstallPathCtrl) m_pEditInstallPathCtrl->SetText(engine.GetGlobalString("global_install_path"));
+  if (installPathEdit_) installPathEdit_->SetText(engine.GetGlobalString("global_install_path"));
 }
 
 void CDlgInstall::OnSelectPathClick() {
-  if (!m_pEditInstallPathCtrl) return;
-  const std::wstring start = StartFolder(m_pEditInstallPathCtrl->GetText());
+  if (!installPathEdit_) return;
+  const std::wstring start = StartFolder(installPathEdit_->GetText());
   DebugLine(L"%ls", start.c_str());
   ComPtr<IFileOpenDialog> dialog;
   const HRESULT hr = CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
@@ -69,11 +69,11 @@ void CDlgInstall::OnSelectPathClick() {
   }
   const std::wstring base = KLPScriptEngine::Instance().GetGlobalString("global_install_basepath");
   DebugLine(L"CheckDir %ls, %ls", chosen.get(), base.c_str());
-  m_pEditInstallPathCtrl->SetText(JoinBaseFolder(chosen.get(), base));
+  installPathEdit_->SetText(JoinBaseFolder(chosen.get(), base));
 }
 
 void CDlgInstall::OnInstallClick() {
-  const std::wstring typed = m_pEditInstallPathCtrl ? m_pEditInstallPathCtrl->GetText() : L"";
+  const std::wstring typed = installPathEdit_ ? installPathEdit_->GetText() : L"";
   // A folder made here outside the program-files folders gets rights of its
   // own; an existing link is refused like an unusable path.
   if (PathGetDriveNumberW(typed.c_str()) < 0 || !PrepareInstallFolder(typed)) {
@@ -94,10 +94,10 @@ void CDlgInstall::OnInstallClick() {
   }
   engine.SetGlobalString("global_install_path", path);
   auto selected = [](ui::COption* box) { return box && box->IsSelected(); };
-  engine.SetGlobalBool("global_setdefaultbrowser", selected(m_pCheckSetDefaultCtrl));
-  engine.SetGlobalBool("global_create_startmenushortcut", selected(m_pCheckStartMenuShortcutCtrl));
-  engine.SetGlobalBool("global_create_quicklaunch", selected(m_pCheckQuickLaunchCtrl));
-  engine.SetGlobalBool("global_install_service", selected(m_pCheckShouldStartWithWindowsCtrl));
+  engine.SetGlobalBool("global_setdefaultbrowser", selected(setDefaultCheck_));
+  engine.SetGlobalBool("global_create_startmenushortcut", selected(startMenuShortcutCheck_));
+  engine.SetGlobalBool("global_create_quicklaunch", selected(quickLaunchCheck_));
+  engine.SetGlobalBool("global_install_service", selected(startWithWindowsCheck_));
   CInstallMgr::Instance().KLPSE_BeforeInstall();
   StartInstall();
 }

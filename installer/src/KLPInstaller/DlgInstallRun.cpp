@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <mutex>
 
-#include "DebugOutput.h"
 #include "DlgInstall.h"
 #include "InstallMgr.h"
 #include "KLPScriptEngine.h"
@@ -30,44 +29,33 @@ uint64_t PayloadSize() {
   return payload.Load(L"_7Z", ResourceName::Text(L"APP.7Z")) ? payload.size() : 0;
 }
 
-}  // namespace
-
-CDlgInstall::WorkerStarter CDlgInstall::startWorker = [](LPTHREAD_START_ROUTINE routine, void* argument) {
-  return CreateThread(nullptr, 0, routine, argument, 0, nullptr);
-};
-
-void CDlgInstall::StartInstall() {
-  if (!m_pTabMainCtrl || !m_pVertInstallViewCtrl || !m_pProgressCtrl || !m_pHorizCaptionBtnCtrl) return;
-  m_pTabMainCtrl->SelectItem(m_pVertInstallViewCtrl);
-  m_pHorizCaptionBtnCtrl->SetVisible(false);
-  KLPScriptEngine::Instance().SetGlobalInt("global_install_progress_elapse", ProgressElapse(PayloadSize()));
-  const UniqueHandle worker(startWorker(&CDlgInstall::InstallWorker, GetHWND()));
-  if (!worker) {
-    // Without the worker nothing would ever end the run: it fails as the
-    // install step fails, with a message and the end of the installer.
-    KLP_REPORT_FAILURE(L"CreateThread failed!");
-    const std::wstring caption = KLPScriptEngine::Instance().GetGlobalString("global_product_name") + L" - 安装";
-    MessageBoxW(GetHWND(), L"安装程序无法开始安装，将退出！", caption.c_str(), MB_OK | MB_ICONERROR);
-    Close(2);
-    return;
-  }
-  installing_ = true;
-  m_pProgressCtrl->SetValue(0);
-  // The layout's placeholder percentage would be read out (and shown) until
-  // the first tick.
-  UpdateProgressLabel();
-  m_pProgressCtrl->SetTimer(kProgressTimer, kProgressTickMs);
-  if (!downloaderMode_) m_pVertInstallViewCtrl->SetTimer(kBackgroundTimer, kBackgroundShowMs);
-}
-
-DWORD WINAPI CDlgInstall::InstallWorker(LPVOID window) {
-  // A script error ends the process in the engine's handler; nothing else
-  // of the wizard is touched from this thread.
+void InstallEvents() {
   CInstallMgr& events = CInstallMgr::Instance();
   events.KLPSE_OnInstall();
   events.KLPSE_BeforeComplete();
-  PostMessageW(static_cast<HWND>(window), WM_INSTALL_DONE, 0, 0);
-  return 0;
+}
+
+}  // namespace
+
+const WizardTraits CDlgInstall::kRunTraits = {
+    L"安装", WM_INSTALL_DONE, &InstallEvents, kProgressTimer, kProgressTickMs, kProgressStep,
+};
+
+void CDlgInstall::StartInstall() {
+  if (!tabMain_ || !installView_ || !progress_ || !captionButtons_) return;
+  tabMain_->SelectItem(installView_);
+  captionButtons_->SetVisible(false);
+  KLPScriptEngine::Instance().SetGlobalInt("global_install_progress_elapse", ProgressElapse(PayloadSize()));
+  // Without the worker the install fails as its step fails: the base tells
+  // the user and the installer ends.
+  if (!StartWorker()) return;
+  StartTimedProgress();
+  if (!downloaderMode_) installView_->SetTimer(kBackgroundTimer, kBackgroundShowMs);
+}
+
+void CDlgInstall::OnWorkerDone() {
+  StoreProgressPos();  // the events are over: a held value can go in now
+  if (progress_) progress_->SetValue(progress_->GetMaxValue());
 }
 
 void CDlgInstall::StoreProgressPos() {
@@ -82,48 +70,36 @@ void CDlgInstall::StoreProgressPos() {
   pendingProgressPos_ = -1;
 }
 
-void CDlgInstall::OnWizardTimer(ui::TNotify& msg) {
-  if (msg.sender && msg.sender == m_pVertInstallViewCtrl && msg.wParam == kBackgroundTimer) {
-    g_backgroundCounter = (g_backgroundCounter + 1) % 4;
-    wchar_t image[64];
-    _snwprintf(image, 63, L"Image/InstallBk%d.png", g_backgroundCounter);
-    image[63] = L'\0';
-    m_pVertInstallViewCtrl->SetBkImage(image);
-    return;
-  }
-  if (!msg.sender || msg.sender != m_pProgressCtrl || msg.wParam != kProgressTimer) return;
-  const int max = m_pProgressCtrl->GetMaxValue();
-  const int next = m_pProgressCtrl->GetValue() + kProgressStep;
-  if (next < max) m_pProgressCtrl->SetValue(next);
-  UpdateProgressLabel();
-  pendingProgressPos_ = m_pProgressCtrl->GetValue();
+void CDlgInstall::OnBackgroundTimer() {
+  g_backgroundCounter = (g_backgroundCounter + 1) % 4;
+  wchar_t image[64];
+  _snwprintf(image, 63, L"Image/InstallBk%d.png", g_backgroundCounter);
+  image[63] = L'\0';
+  installView_->SetBkImage(image);
+}
+
+std::wstring CDlgInstall::ProgressWording() const { return upgrade_ ? L"正在升级，请稍等..." : L"安装中..."; }
+
+void CDlgInstall::OnProgressTicked() {
+  pendingProgressPos_ = progress_->GetValue();
   StoreProgressPos();
-  if (m_pProgressCtrl->GetValue() >= max && m_pTabMainCtrl && m_pBtnUseCtrl && m_pHorizCaptionBtnCtrl &&
-      m_pVertInstallViewCtrl) {
+  if (progress_->GetValue() >= progress_->GetMaxValue() && tabMain_ && startButton_ && captionButtons_ &&
+      installView_) {
     CompleteRun();
   }
 }
 
-void CDlgInstall::UpdateProgressLabel() {
-  if (!m_pLabelInstallValueCtrl) return;
-  wchar_t text[128];
-  _snwprintf(text, 127, upgrade_ ? L"正在升级，请稍等...  (%d%%)" : L"安装中...  (%d%%)",
-             m_pProgressCtrl ? m_pProgressCtrl->GetValue() : 0);
-  text[127] = L'\0';
-  m_pLabelInstallValueCtrl->SetText(text);
-}
-
 void CDlgInstall::CompleteRun() {
-  if (!downloaderMode_) m_pVertInstallViewCtrl->KillTimer(kBackgroundTimer);
-  m_pProgressCtrl->KillTimer(kProgressTimer);
-  m_pProgressCtrl->SetValue(m_pProgressCtrl->GetMaxValue());
-  UpdateProgressLabel();
+  if (!downloaderMode_) installView_->KillTimer(kBackgroundTimer);
+  StopTimedProgress();
+  progress_->SetValue(progress_->GetMaxValue());
+  ShowProgressText();
   RedrawWindow(GetHWND(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  m_pHorizCaptionBtnCtrl->SetVisible(true);
+  captionButtons_->SetVisible(true);
   BringToFront();
   if (!downloaderMode_ && KLPScriptEngine::Instance().GetGlobalBool("global_show_completewindow")) {
-    m_pTabMainCtrl->SelectItem(m_pVertCompleteViewCtrl);
-    m_pBtnUseCtrl->SetFocus();
+    tabMain_->SelectItem(completeView_);
+    startButton_->SetFocus();
   } else {
     FinishInstall();
   }

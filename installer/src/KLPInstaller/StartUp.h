@@ -1,10 +1,13 @@
-// The installer's run from the entry point to its exit code (always 0).
+// What the installer's start does in its own way (HostStart.h): its scripts
+// come from its own resources, its file stays held, the package age is
+// checked before the events, and the five install events run silently or
+// from the install wizard.
 #pragma once
 
-#include <windows.h>
+#include "HostStart.h"
 
 namespace klp {
 
-int RunInstaller(HINSTANCE instance, const wchar_t* commandLine);
+extern const HostConfig kInstallerHost;
 
 }  // namespace klp

@@ -7,14 +7,13 @@
 
 namespace klp {
 
-bool RunWindowed(HINSTANCE instance, std::unique_ptr<CDlgInstall>& wizard) {
+void RunWindowed(HINSTANCE instance) {
   // Before the window: the wizard's layout depends on the offer.
   const OfferInfo offer = FetchOfferShowingAWait(KLPScriptEngine::Instance());
 
-  if (!PrepareWizardKit(instance)) return false;
-  wizard = std::make_unique<CDlgInstall>(offer.downloaderMode, offer.name, offer.logoFile);
-  RunWizard(*wizard);
-  return true;
+  if (!PrepareWizardKit(instance)) return;
+  CDlgInstall wizard(offer.downloaderMode, offer.name, offer.logoFile);
+  RunWizard(wizard);
 }
 
 }  // namespace klp

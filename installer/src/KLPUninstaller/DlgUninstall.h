@@ -8,8 +8,7 @@
 #include "Container.h"
 #include "Label.h"
 #include "Progress.h"
-#include "WindowBase.h"
-#include "WizardControls.h"
+#include "WizardWindow.h"
 
 namespace klp {
 
@@ -17,9 +16,9 @@ namespace klp {
 constexpr UINT WM_UNINSTALL_DONE = WM_USER + 10009;
 constexpr UINT kUninstallProgressTimer = 1991;
 
-class CDlgUninstall : public ui::CWindowBase {
+class CDlgUninstall : public WizardWindow {
  public:
-  CDlgUninstall() = default;
+  CDlgUninstall();
 
   void Notify(ui::TNotify& msg) override;
 
@@ -27,32 +26,25 @@ class CDlgUninstall : public ui::CWindowBase {
   std::wstring QueryClassName() const override { return L"CDlgUninstall"; }
   std::wstring QueryLayoutFile() const override { return L"Layout/Uninstall.xml"; }
   void OnWindowReady() override;
-  LRESULT OnCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
-  void OnWindowDestroyed() override;
+  LRESULT OnWizardMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
+  std::wstring ProgressWording() const override { return L"正在卸载..."; }
+  void OnWorkerDone() override;
 
  private:
   void BindControls();
   void OnCloseClick();
   void StartUninstall();
-  static DWORD WINAPI UninstallWorker(LPVOID window);
-  void OnProgressTick();
-  void ShowProgress(int value);
-  void ShowDone();
   void Finish();
 
-  WizardIcons icons_;
-  bool running_ = false;
   bool done_ = false;
   bool finished_ = false;
 
-  ui::CTabLayout* m_pTabMainCtrl = nullptr;
-  ui::CVerticalLayout* m_pVertConfirmViewCtrl = nullptr;
-  ui::CVerticalLayout* m_pVertUninstallViewCtrl = nullptr;
-  ui::CVerticalLayout* m_pVertDoneViewCtrl = nullptr;
-  ui::CHorizontalLayout* m_pHorizCaptionBtnCtrl = nullptr;
-  ui::CLabel* m_pLabelConfirmTextCtrl = nullptr;
-  ui::CProgress* m_pProgressCtrl = nullptr;
-  ui::CLabel* m_pLabelUninstallValueCtrl = nullptr;
+  ui::CTabLayout* tabMain_ = nullptr;
+  ui::CVerticalLayout* confirmView_ = nullptr;
+  ui::CVerticalLayout* uninstallView_ = nullptr;
+  ui::CVerticalLayout* doneView_ = nullptr;
+  ui::CHorizontalLayout* captionButtons_ = nullptr;
+  ui::CLabel* confirmText_ = nullptr;
 };
 
 }  // namespace klp

@@ -1,7 +1,8 @@
-// Entry point of the uninstaller. Everything happens in RunUninstaller; as
-// in the installer, the library search is narrowed, the system's folders
-// replace what the user's environment says of them, and the engine and GDI+
-// exist before this runs (static initialisation, in the order written here).
+// Entry point of the uninstaller. Everything happens in the host's run with
+// the uninstaller's configuration (UninstallStartUp.h); as in the installer,
+// the library search is narrowed, the system's folders replace what the
+// user's environment says of them, and the engine and GDI+ exist before this
+// runs (static initialisation, in the order written here).
 #include <windows.h>
 
 #include "GdiplusSession.h"
@@ -17,4 +18,4 @@ const klp::GdiplusSession g_gdiplus;
 klp::KLPScriptEngine& g_engine = klp::KLPScriptEngine::Instance();
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) { return klp::RunUninstaller(instance); }
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) { return klp::RunHost(instance, klp::kUninstallerHost); }

@@ -1,12 +1,11 @@
-// The uninstaller's run from the entry point to its exit code (always 0):
-// the configuration and the uninstall script from the uninstaller's own
-// folder (when only administrators may change it), the same lock as the installer's, then the three uninstall events,
-// silently or from the uninstall wizard.
+// What the uninstaller's start does in its own way (HostStart.h): the
+// configuration and the uninstall script come from the uninstaller's own
+// folder, and only when only administrators may change it; a second start
+// brings the running wizard (or installer) forward; the three uninstall
+// events run silently or from the uninstall wizard.
 #pragma once
 
-#include <windows.h>
-
-#include <string>
+#include "HostStart.h"
 
 namespace klp {
 
@@ -14,11 +13,6 @@ namespace klp {
 constexpr wchar_t kUninstallConfigFile[] = L"Uninst.dar0";
 constexpr wchar_t kUninstallScriptFile[] = L"Uninst.dar1";
 
-int RunUninstaller(HINSTANCE instance);
-
-// Loads a compiled chunk of this build from a file and runs it. False, after
-// a trace line, when the file cannot be read, is not such a chunk (source
-// text included) or does not load.
-bool DoScriptFile(const std::wstring& path);
+extern const HostConfig kUninstallerHost;
 
 }  // namespace klp

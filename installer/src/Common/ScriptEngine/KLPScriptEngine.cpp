@@ -17,6 +17,8 @@
 #include "ScriptNumbers.h"
 #include "ScriptTypes.h"
 #include "NativeBridge.h"
+#include "PathText.h"
+#include "SmallFile.h"
 #include "TextConvert.h"
 #include "UnattendedRun.h"
 #include "WinHandles.h"
@@ -33,6 +35,19 @@ struct ActiveCall {
   ActiveCall() { ++g_activeCalls; }
   ~ActiveCall() { --g_activeCalls; }
 };
+
+constexpr uint64_t kMaxScriptBytes = 64 * 1024 * 1024;
+
+// Script files are compiled chunks of ours: this build's header (Lua 5.2,
+// little-endian, 4-byte int and instruction, this build's size_t, 8-byte
+// numbers). Source text is refused: the loader would take a text anyone
+// wrote as readily as our chunk.
+bool IsOurChunk(const std::string& bytes) {
+  const unsigned char header[] = {0x1B, 'L', 'u', 'a', 0x52, 0x00, 0x01, 4, sizeof(size_t), 4, 8, 0x00,
+                                  0x19, 0x93, '\r', '\n', 0x1A, '\n'};
+  return bytes.size() >= sizeof header &&
+         bytes.compare(0, sizeof header, reinterpret_cast<const char*>(header), sizeof header) == 0;
+}
 
 }  // namespace
 
@@ -73,6 +88,20 @@ bool KLPScriptEngine::DoResLua(const wchar_t* type, const wchar_t* name) {
   }
   const std::string chunkName = WideToUtf8(name);  // script texts are UTF-8
   return DoBuffer(script.data(), script.size(), chunkName.c_str());
+}
+
+bool KLPScriptEngine::DoScriptFile(const std::wstring& path) {
+  std::string bytes;
+  if (!ReadSmallFile(path, kMaxScriptBytes, bytes)) {
+    KLP_REPORT_FAILURE(L"ReadFile failed.");
+    return false;
+  }
+  if (!IsOurChunk(bytes)) {
+    DebugLine(L"%s: not a compiled chunk of this build\r\n", path.c_str());
+    return false;
+  }
+  const std::string chunkName = WideToUtf8(FileName(path));
+  return DoBuffer(bytes.data(), bytes.size(), chunkName.c_str());
 }
 
 bool KLPScriptEngine::DoBuffer(const void* data, size_t size, const char* chunkName) {

@@ -1,5 +1,6 @@
 // The one Lua 5.2 state of the process: creation with every script-side
-// object, loading compiled chunks from the program's resources, install events
+// object, loading compiled chunks from the program's resources or from files,
+// install events
 // by name, typed access to script globals, and the script error handler.
 #pragma once
 
@@ -26,6 +27,10 @@ class KLPScriptEngine {
   lua_State* State() const { return state_; }
 
   bool DoResLua(const wchar_t* type, const wchar_t* name);
+  // Loads a compiled chunk of this build from a file and runs it. False,
+  // after a trace line, when the file cannot be read, is not such a chunk
+  // (source text included) or does not load.
+  bool DoScriptFile(const std::wstring& path);
   bool DoBuffer(const void* data, size_t size, const char* chunkName);
   void CallFunction(const char* name);
 
