@@ -76,7 +76,6 @@ function common.remove_empty_folder(path)
   return remove ~= nil and remove(WString.New(nil, path)) ~= 0
 end
 
-common.NETSH = "%windir%\\system32\\netsh.exe"
 
 -------------------------------------------------------------------------------
 -- File-system redirection for a 32-bit installer on 64-bit Windows
@@ -95,19 +94,29 @@ function fsredir:Revert()
   if self.IsNeed then self.Wow64RevertWow64FsRedirection(self.pOld:OffsetGetAsUInt32(0)) end
 end
 
--- The regsvr32 of the CAD control's width, by the full path of the folder
--- that the system reports (never %windir%: the user's environment may name
--- any folder): a 32-bit process on 64-bit Windows registers the control of
--- a 32-bit package with SysWOW64's; the control of an x64 package, or of the
--- process's own width, with the system folder's. Run it with the
--- redirection off (fsredir:Disable()): only then does a 32-bit process
--- reach the 64-bit system folder by that path. Nil when the system names no
--- folder.
-function common.regsvr32_path()
-  local api = (Lua_IsWow64() and not global_is_x64_packet) and "GetSystemWow64DirectoryW" or "GetSystemDirectoryW"
+-- A program of the system folder that `api` reports (never %windir%: the
+-- user's environment may name any folder, and the installer runs elevated).
+-- Nil when the system names no folder.
+local function system_program(api, name)
   local folder_of = GLibTab.Kernel32:Get(api, "uint")
   local folder = WString.New(260)
   local length = folder_of and folder_of(folder, 260) or 0
   if length == 0 or length >= 260 then return nil end
-  return tostring(folder) .. "\\regsvr32.exe"
+  return tostring(folder) .. "\\" .. name
+end
+
+-- The regsvr32 of the CAD control's width: a 32-bit process on 64-bit
+-- Windows registers the control of a 32-bit package with SysWOW64's; the
+-- control of an x64 package, or of the process's own width, with the system
+-- folder's. Run it with the redirection off (fsredir:Disable()): only then
+-- does a 32-bit process reach the 64-bit system folder by that path.
+function common.regsvr32_path()
+  local api = (Lua_IsWow64() and not global_is_x64_packet) and "GetSystemWow64DirectoryW" or "GetSystemDirectoryW"
+  return system_program(api, "regsvr32.exe")
+end
+
+-- netsh, for the firewall rules: the system folder's, of the installer's
+-- own width as before.
+function common.netsh_path()
+  return system_program("GetSystemDirectoryW", "netsh.exe")
 end

@@ -177,7 +177,7 @@ function RemoveFirewallRules()
   for _, name in ipairs(common.firewall_programs()) do
     local params = string.format('advfirewall firewall delete rule name="%s" program="%s"', global_product_name,
                                  install_file(name))
-    run_and_wait(common.NETSH, params)
+    run_and_wait(common.netsh_path(), params)
   end
 end
 

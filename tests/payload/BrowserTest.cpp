@@ -80,7 +80,7 @@ TEST(BrowserTest, AskedToStayItKeepsAWindowOfTheBrowserClassUntilClosed) {
     EXPECT_EQ(browser.ExitCode(), 0u);
     browser.Kill();
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                               "Corvo.exe main(" + Quoted(c.arguments) + ") cwd=" + Quoted(PayloadDir()),
+                               "Corvo.exe main(" + RecordedText(c.arguments) + ") cwd=" + RecordedText(PayloadDir()),
                                R"(Corvo.exe window_open("Corvo"))",
                                R"(Corvo.exe window_close("Corvo"))",
                            }));

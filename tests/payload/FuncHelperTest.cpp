@@ -72,11 +72,11 @@ TEST(FuncHelperTest, ShortcutsPointAtTheTargetWithTheChosenIcon) {
       EXPECT_EQ(link.iconFile, target);
       EXPECT_EQ(link.iconIndex, oldIcon);
     }
-    const std::string recorded = std::string("func_helper.dll ") + c.function + "(" + Quoted(target) +
-                                 R"(, "Corvo", )" + Quoted(name) + ", ";
+    const std::string recorded = std::string("func_helper.dll ") + c.function + "(" + RecordedText(target) +
+                                 R"(, "Corvo", )" + RecordedText(name) + ", ";
     EXPECT_EQ(log.Lines(), (std::vector<std::string>{
-                               recorded + "1) file=" + Quoted(file) + " hr=0",
-                               recorded + "0) file=" + Quoted(file) + " hr=0",
+                               recorded + "1) file=" + RecordedText(file) + " hr=0",
+                               recorded + "0) file=" + RecordedText(file) + " hr=0",
                            }));
     DeleteFileW(file.c_str());
   }

@@ -36,8 +36,8 @@ TEST(ProgramsTest, EachProgramRecordsItsArgumentsAndFolder) {
     ASSERT_EQ(RunAndWait(path, c.arguments, folder), 0);
 
     std::string expected = WideToUtf8(path.substr(path.find_last_of(L'\\') + 1)) + " main(";
-    for (size_t i = 0; i < c.recorded.size(); ++i) expected += (i ? ", " : "") + Quoted(c.recorded[i]);
-    expected += ") cwd=" + Quoted(folder);
+    for (size_t i = 0; i < c.recorded.size(); ++i) expected += (i ? ", " : "") + RecordedText(c.recorded[i]);
+    expected += ") cwd=" + RecordedText(folder);
     EXPECT_EQ(log.Lines(), std::vector<std::string>{expected});
   }
 }

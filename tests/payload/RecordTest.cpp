@@ -112,7 +112,7 @@ TEST(RecordTest, ConcurrentWritersNeverSplitALine) {
   std::map<std::string, int> expected;
   for (int t = 0; t < threads; ++t) expected["m w(" + std::to_string(t) + ", \"" + filler + "\")"] = linesEach;
   for (int p = 0; p < programs; ++p)
-    expected["CorvoLiveup.exe main(\"" + std::to_string(p) + "\") cwd=" + Quoted(PayloadDir())] = 1;
+    expected["CorvoLiveup.exe main(\"" + std::to_string(p) + "\") cwd=" + RecordedText(PayloadDir())] = 1;
   EXPECT_TRUE(seen == expected) << "the log holds " << seen.size() << " distinct lines";
 }
 

@@ -19,7 +19,7 @@ class ServiceTest : public ::testing::Test {
 
   long Run(const std::wstring& option) { return RunAndWait(program_, option, PayloadDir()); }
   std::string Started(const std::wstring& option) const {
-    return "CorvoSvr.exe main(" + Quoted(option) + ") cwd=" + Quoted(PayloadDir());
+    return "CorvoSvr.exe main(" + RecordedText(option) + ") cwd=" + RecordedText(PayloadDir());
   }
   // The service's own lines go to the default log: the service manager
   // starts it without the test's environment.
@@ -92,7 +92,7 @@ TEST_F(ServiceTest, InstallRegistersAndStartsItRemovalStopsAndDeletesIt) {
                                Started(L"-i"),
                                R"(CorvoSvr.exe install("CorvoSvr") -> 0)",
                                Started(removal),
-                               R"(CorvoSvr.exe remove("CorvoSvr", )" + Quoted(removal) + ") -> 0",
+                               R"(CorvoSvr.exe remove("CorvoSvr", )" + RecordedText(removal) + ") -> 0",
                            }));
     EXPECT_EQ(ServiceLines(), (std::vector<std::string>{
                                   R"(CorvoSvr.exe ServiceMain("CorvoSvr"))",

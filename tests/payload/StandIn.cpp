@@ -31,7 +31,7 @@ long RunAndWait(const std::wstring& program, const std::wstring& arguments, cons
   return code == STILL_ACTIVE ? -1 : static_cast<long>(code);
 }
 
-std::string Quoted(const std::wstring& text) {
+std::string RecordedText(const std::wstring& text) {
   std::string quoted = "\"";
   for (char c : WideToUtf8(text)) {
     if (c == '\\' || c == '"') quoted += '\\';

@@ -65,6 +65,6 @@ long RunAndWait(const std::wstring& program, const std::wstring& arguments, cons
 
 // Plain text as the log quotes it: in double quotes, with backslashes and
 // double quotes escaped (enough for paths and switches).
-std::string Quoted(const std::wstring& text);
+std::string RecordedText(const std::wstring& text);
 
 }  // namespace klp::test

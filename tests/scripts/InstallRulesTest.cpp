@@ -216,8 +216,8 @@ TEST(InstallRulesTest, DefaultFolderOfA64BitPayload) {
 // Both scripts register the CAD control with the regsvr32 of its width, by
 // the full path of the folder the system reports, whatever the user's
 // environment says the Windows folder is; none where the system has no
-// such folder (SysWOW64 on 32-bit Windows).
-TEST(InstallRulesTest, Regsvr32OfTheControlsWidthFromTheSystemFolder) {
+// such folder (SysWOW64 on 32-bit Windows). netsh comes the same way.
+TEST(InstallRulesTest, SystemProgramsFromTheSystemFolder) {
   wchar_t system[MAX_PATH] = L"";
   wchar_t wow64[MAX_PATH] = L"";
   GetSystemDirectoryW(system, MAX_PATH);
@@ -249,6 +249,10 @@ TEST(InstallRulesTest, Regsvr32OfTheControlsWidthFromTheSystemFolder) {
       EXPECT_EQ(values[0].text, std::wstring(c.folder) + L"\\regsvr32.exe");
     }
   }
+  // netsh, for the firewall rules, comes from the system folder the same way.
+  const auto netsh = RunScript("return common.netsh_path()");
+  ASSERT_EQ(netsh.size(), 1u);
+  EXPECT_EQ(netsh[0].text, std::wstring(system) + L"\\netsh.exe");
 }
 
 // The CAD control's data is seeded into the user's roaming profile, where

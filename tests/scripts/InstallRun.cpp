@@ -145,7 +145,7 @@ void ExpectOneVersion(const std::wstring& folder, const std::wstring& payload, c
 std::string ProgramCall(const std::wstring& folder, const std::wstring& relative, const std::wstring& arguments) {
   const std::wstring path = folder + L"\\" + relative;
   return WideToUtf8(path.substr(path.rfind(L'\\') + 1)) + " main(" + WideToUtf8(arguments) + ") cwd=" +
-         Quoted(path.substr(0, path.rfind(L'\\')));
+         RecordedText(path.substr(0, path.rfind(L'\\')));
 }
 
 }  // namespace klp::test

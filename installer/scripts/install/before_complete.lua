@@ -7,7 +7,7 @@ function AddFirewallItem(name)
   local program = string.format("%s\\%s", global_install_path, name)
   local params = string.format('advfirewall firewall add rule name="%s" dir=in action=allow program="%s" enable=yes',
                                global_product_name, program)
-  Lua_Exec(common.NETSH, nil, params, false, false, 0)
+  Lua_Exec(common.netsh_path(), nil, params, false, false, 0)
 end
 
 function AddFirewallAll()
