@@ -92,4 +92,16 @@ std::u16string ArchiveDb::EntryName(uint32_t index) const {
   return std::u16string(units.begin(), units.end() - (length ? 1 : 0));
 }
 
+FolderOrder FoldersInEntryOrder(const CSzArEx& db) {
+  FolderOrder order;
+  order.rankOf.assign(db.db.NumFolders, kNoRank);
+  for (uint32_t i = 0; i < db.NumFiles; ++i) {
+    const uint32_t folder = db.FileToFolder[i];
+    if (folder >= db.db.NumFolders || order.rankOf[folder] != kNoRank) continue;
+    order.rankOf[folder] = order.folders.size();
+    order.folders.push_back(folder);
+  }
+  return order;
+}
+
 }  // namespace klp::extract

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "7z.h"
 #include "ByteSource.h"
@@ -26,5 +27,17 @@ class ArchiveDb {
  private:
   CSzArEx db_;
 };
+
+// FileToFolder's value for entries without a stream (folders, empty files).
+constexpr uint32_t kNoFolder = static_cast<uint32_t>(-1);
+constexpr size_t kNoRank = static_cast<size_t>(-1);
+
+// The folders (solid blocks) in the order the entries use them, and each
+// folder's place in that order (kNoRank for a folder no entry uses).
+struct FolderOrder {
+  std::vector<uint32_t> folders;
+  std::vector<size_t> rankOf;
+};
+FolderOrder FoldersInEntryOrder(const CSzArEx& db);
 
 }  // namespace klp::extract

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "ArchiveDb.h"
 #include "ExtractStatus.h"
 
 namespace klp::extract {
@@ -12,22 +13,14 @@ unsigned DecodeAhead::DefaultDepth() {
 }
 
 DecodeAhead::DecodeAhead(const CSzArEx& db, ByteSource& source, unsigned depth)
-    : db_(db), source_(source), depth_(depth != 0 ? depth : DefaultDepth()), rankOf_(db.db.NumFolders, 0) {
-  std::vector<bool> seen(db.db.NumFolders, false);
-  for (uint32_t i = 0; i < db.NumFiles; ++i) {
-    const uint32_t folder = db.FileToFolder[i];
-    if (folder >= db.db.NumFolders || seen[folder]) continue;
-    seen[folder] = true;
-    rankOf_[folder] = order_.size();
-    order_.push_back(folder);
-  }
-  pipes_.resize(order_.size());
+    : db_(db), source_(source), depth_(depth != 0 ? depth : DefaultDepth()), order_(FoldersInEntryOrder(db)) {
+  pipes_.resize(order_.folders.size());
 }
 
-void DecodeAhead::Start(size_t rank) { pipes_[rank] = std::make_unique<FolderPipe>(db_, order_[rank], source_); }
+void DecodeAhead::Start(size_t rank) { pipes_[rank] = std::make_unique<FolderPipe>(db_, order_.folders[rank], source_); }
 
 FolderPipe& DecodeAhead::Open(uint32_t folderIndex, uint64_t position) {
-  const size_t rank = rankOf_[folderIndex];
+  const size_t rank = order_.rankOf[folderIndex];
   // Folders before this one are done with (or skipped); their workers stop
   // first, so no more than `depth_` ever decode.
   for (size_t r = 0; r < pipes_.size(); ++r) {
@@ -39,7 +32,7 @@ FolderPipe& DecodeAhead::Open(uint32_t folderIndex, uint64_t position) {
     pipes_[rank].reset();
   }
   if (!pipes_[rank]) Start(rank);
-  for (size_t r = rank + 1; r < std::min(order_.size(), rank + depth_); ++r) {
+  for (size_t r = rank + 1; r < std::min(order_.folders.size(), rank + depth_); ++r) {
     if (!pipes_[r]) Start(r);
   }
   return *pipes_[rank];

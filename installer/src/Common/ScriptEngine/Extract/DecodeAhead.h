@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "7z.h"
+#include "ArchiveDb.h"
 #include "ByteSource.h"
 #include "EntryWriter.h"
 #include "FolderPipe.h"
@@ -55,8 +56,7 @@ class DecodeAhead final : public FolderPipes {
   const CSzArEx& db_;
   LockedByteSource source_;
   unsigned depth_;
-  std::vector<uint32_t> order_;                     // folders in the order files use them
-  std::vector<size_t> rankOf_;                      // folder index -> place in order_
+  FolderOrder order_;
   std::vector<std::unique_ptr<FolderPipe>> pipes_;  // by rank; only a window is filled
 };
 

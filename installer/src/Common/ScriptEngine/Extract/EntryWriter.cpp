@@ -4,13 +4,13 @@
 #include <memory>
 
 #include "7zCrc.h"
+#include "ArchiveDb.h"
 #include "ExtractStatus.h"
 
 namespace klp::extract {
 namespace {
 
 constexpr size_t kMaxWriteSize = size_t{4} << 20;
-constexpr uint32_t kNoFolder = static_cast<uint32_t>(-1);
 
 }  // namespace
 

@@ -13,9 +13,6 @@
 namespace klp::extract {
 namespace {
 
-constexpr uint32_t kNoFolder = static_cast<uint32_t>(-1);
-constexpr size_t kNoRank = static_cast<size_t>(-1);
-
 class Extractor {
  public:
   Extractor(ByteSource& source, const std::u16string& destination, FileSystem& fileSystem,
@@ -72,29 +69,24 @@ class Extractor {
   // entries and empty files, and runs the callbacks.
   int RunLanes(unsigned depth) {
     const CSzArEx& db = archive_.Get();
-    std::vector<size_t> rankOf(db.db.NumFolders, kNoRank);
-    std::vector<uint32_t> order;
-    std::vector<std::vector<LaneEntry>> work;
+    const FolderOrder order = FoldersInEntryOrder(db);
+    std::vector<std::vector<LaneEntry>> work(order.folders.size());
     for (uint32_t i = 0; i < db.NumFiles; ++i) {
       const uint32_t folder = db.FileToFolder[i];
       if (SzArEx_IsDir(&db, i) || folder == kNoFolder) continue;
-      if (rankOf[folder] == kNoRank) {
-        rankOf[folder] = order.size();
-        order.push_back(folder);
-        work.emplace_back();
-      }
       LaneEntry entry{i, {}, {}};
       entry.path = JoinEntryPath(destination_, names_[i], &entry.folderEnds);
-      work[rankOf[folder]].push_back(std::move(entry));
+      work[order.rankOf[folder]].push_back(std::move(entry));
     }
+    std::vector<size_t> taken(work.size(), 0);  // per lane, the entries the loop below reached
 
     LockedByteSource shared(source_);
     // Empty files have no folder: their writer never asks for a pipe.
     DecodeAhead noPipes(db, shared, 1);
     EntryWriter writer(db, fs_, options_.overwriteReadOnly);
-    std::vector<std::unique_ptr<FolderLane>> lanes(order.size());
+    std::vector<std::unique_ptr<FolderLane>> lanes(order.folders.size());
     auto start = [&](size_t rank) {
-      lanes[rank] = std::make_unique<FolderLane>(db, order[rank], shared, fs_, options_.overwriteReadOnly,
+      lanes[rank] = std::make_unique<FolderLane>(db, order.folders[rank], shared, fs_, options_.overwriteReadOnly,
                                                  static_cast<bool>(options_.onError), work[rank]);
     };
     size_t current = kNoRank;
@@ -102,36 +94,34 @@ class Extractor {
     std::vector<size_t> folderEnds;
     for (uint32_t i = 0; i < db.NumFiles; ++i) {
       const uint32_t folder = db.FileToFolder[i];
-      const bool inLane = !SzArEx_IsDir(&db, i) && folder != kNoFolder;
-      const std::u16string path = JoinEntryPath(destination_, names_[i], &folderEnds);
-      if (!inLane) {
-        for (size_t end : folderEnds) fs_.CreateFolder(path.substr(0, end));
-      }
-      if (SzArEx_IsDir(&db, i)) {
-        fs_.CreateFolder(path);
-        continue;
-      }
       uint32_t skipped = 0;
-      int status;
-      if (!inLane) {
-        status = writer.Write(i, path, noPipes, options_.onError, &skipped);
+      if (SzArEx_IsDir(&db, i) || folder == kNoFolder) {
+        const std::u16string path = JoinEntryPath(destination_, names_[i], &folderEnds);
+        for (size_t end : folderEnds) fs_.CreateFolder(path.substr(0, end));
+        if (SzArEx_IsDir(&db, i)) {
+          fs_.CreateFolder(path);
+          continue;
+        }
+        const int status = writer.Write(i, path, noPipes, options_.onError, &skipped);
+        if (status != kOk) return status;
+        Finished(path, skipped, &result);
       } else {
-        const size_t rank = rankOf[folder];
+        const size_t rank = order.rankOf[folder];
         if (rank != current) {
           current = rank;
           // Lanes before this one are done; no more than `depth` run.
           for (size_t r = 0; r < rank; ++r) lanes[r].reset();
-          for (size_t r = rank; r < order.size() && r < rank + depth; ++r) {
+          for (size_t r = rank; r < order.folders.size() && r < rank + depth; ++r) {
             if (!lanes[r]) start(r);
           }
           // A lane started ahead may have found no memory while the ones
           // before it held theirs; now they are gone it gets another try.
           if (lanes[rank]->StartedShortOfMemory()) start(rank);
         }
-        status = lanes[rank]->Next(options_.onError, &skipped);
+        const int status = lanes[rank]->Next(options_.onError, &skipped);
+        if (status != kOk) return status;
+        Finished(work[rank][taken[rank]++].path, skipped, &result);
       }
-      if (status != kOk) return status;
-      Finished(path, skipped, &result);
     }
     return result;
   }
