@@ -45,14 +45,12 @@ def decode_work(path):
     return float(size) if compresses else size * STORED_COST
 
 
-def split_blocks(folder, works=None):
+def split_blocks(folder):
     """The payload's entries as one or two lists, one per solid block."""
     files, empty = payload_entries(folder)
-    if works is None:
-        works = [decode_work(os.path.join(folder, name)) for name in files]
-    total_size = sum(os.path.getsize(os.path.join(folder, name)) for name in files)
-    if len(files) < 2 or total_size < SPLIT_FROM:
+    if len(files) < 2 or sum(os.path.getsize(os.path.join(folder, name)) for name in files) < SPLIT_FROM:
         return [files + empty]
+    works = [decode_work(os.path.join(folder, name)) for name in files]
     half, done = sum(works) / 2, 0.0
     cut = len(files) - 1
     for i, work in enumerate(works[:-1]):
